@@ -36,3 +36,22 @@ function(lyrafen_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
 endfunction()
+
+# lyrafen_make_mp3(<output> SECONDS <n> [FREQUENCY <hz>])
+# Generates an MP3 file at build time: a sine tone made by sox, encoded by
+# lame at 128 kbit/s, 44.1 kHz stereo. No media is kept in the repository.
+function(lyrafen_make_mp3 output)
+  cmake_parse_arguments(M "" "SECONDS;FREQUENCY" "" ${ARGN})
+  if(NOT M_FREQUENCY)
+    set(M_FREQUENCY 440)
+  endif()
+  get_filename_component(dir ${output} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${SOX_EXECUTABLE} -q -n -r 44100 -c 2 -b 16 -t wav ${output}.wav
+            synth ${M_SECONDS} sine ${M_FREQUENCY} vol 0.3
+    COMMAND ${LAME_EXECUTABLE} --quiet -b 128 ${output}.wav ${output}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${output}.wav
+    VERBATIM)
+endfunction()
