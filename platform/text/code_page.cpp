@@ -1,0 +1,59 @@
+#include "platform/text/code_page.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+namespace {
+
+// One iconv conversion descriptor, closed with its owner.
+class Converter {
+public:
+    Converter(const char* from, const char* to) : descriptor_(iconv_open(to, from)) {
+        if (descriptor_ == reinterpret_cast<iconv_t>(-1)) {
+            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+        }
+    }
+    ~Converter() { iconv_close(descriptor_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts all of `input`; a byte that cannot be read is skipped and
+    // `replacement` written in its place.
+    std::string Convert(std::string_view input, std::string_view replacement) {
+        std::string output;
+        char buffer[1024];
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        while (inLeft > 0) {
+            char* out = buffer;
+            std::size_t outLeft = sizeof buffer;
+            std::size_t done = iconv(descriptor_, &in, &inLeft, &out, &outLeft);
+            output.append(buffer, static_cast<std::size_t>(out - buffer));
+            if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+                // EILSEQ or EINVAL: an invalid or cut-off sequence.
+                output += replacement;
+                ++in;
+                --inLeft;
+            }
+        }
+        return output;
+    }
+
+private:
+    iconv_t descriptor_;
+};
+
+}  // namespace
+
+std::string GbkToUtf8(const Text& text) {
+    return Converter("GB18030", "UTF-8").Convert(text, "\xEF\xBF\xBD");  // U+FFFD
+}
+
+Text Utf8ToGbk(const std::string& utf8) { return Converter("UTF-8", "GB18030").Convert(utf8, "?"); }
+
+}  // namespace platform::text

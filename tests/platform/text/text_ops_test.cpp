@@ -1,0 +1,302 @@
+#include "platform/text/text_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace platform::text {
+namespace {
+
+// GBK characters used below.
+const Text kAh = "\xB0\xA1";          // 啊
+const Text kWideSpace = "\xA1\xA1";   // the full-width space
+const Text kWideOne = "\xA3\xB1";     // １
+const Text kWideTwo = "\xA3\xB2";     // ２
+const Text kWideMinus = "\xA3\xAD";   // －
+const Text kWidePoint = "\xA3\xAE";   // ．
+const Text kWideA = "\xA3\xC1";       // Ａ
+const Text kTrailA = "\x81\x41";      // a character whose second byte is "A"
+
+std::vector<Text> Items(const TextArray& array) { return {array.begin(), array.end()}; }
+
+TEST(TextCutting, CountsBytesAndClampsRanges) {
+    EXPECT_EQ(TextLength(kAh + "b"), 3);
+    EXPECT_EQ(TextLeft("abc", 2), "ab");
+    EXPECT_EQ(TextLeft("abc", 0), "");
+    EXPECT_EQ(TextLeft("abc", -3), "");
+    EXPECT_EQ(TextLeft("abc", 9), "abc");
+    EXPECT_EQ(TextLeft(kAh, 1), "\xB0");  // cuts a double-byte character
+    EXPECT_EQ(TextRight("abc", 2), "bc");
+    EXPECT_EQ(TextRight("abc", 0), "");
+    EXPECT_EQ(TextRight("abc", 9), "abc");
+    EXPECT_EQ(TextMiddle("abcde", 2, 3), "bcd");
+    EXPECT_EQ(TextMiddle("abcde", 4, 9), "de");
+    EXPECT_EQ(TextMiddle("abcde", 0, 2), "");
+    EXPECT_EQ(TextMiddle("abcde", 6, 1), "");
+    EXPECT_EQ(TextMiddle("abcde", 2, 0), "");
+}
+
+struct FindCase {
+    Text text;
+    Text sought;
+    std::optional<int> from;
+    bool caseInsensitive;
+    int forward;
+};
+
+TEST(FindText, FirstOccurrenceFromStart) {
+    const FindCase cases[] = {
+        {"abcabc", "bc", std::nullopt, false, 2},
+        {"abcabc", "bc", 3, false, 5},
+        {"abcabc", "bc", 0, false, 2},
+        {"abcabc", "bc", -4, false, 2},
+        {"abcabc", "bc", 7, false, -1},
+        {"abc", "x", std::nullopt, false, -1},
+        {"abc", "abcd", std::nullopt, false, -1},
+        {"aXb", "x", std::nullopt, false, -1},
+        {"aXb", "x", std::nullopt, true, 2},
+        {"axb", "X", std::nullopt, true, 2},
+        {kWideA, "\xA3\xE1", std::nullopt, true, -1},  // full-width letters are never folded
+        {kTrailA, "\x81\x61", std::nullopt, true, -1},  // nor the second byte of a character
+        {"\xB0\xA1\xB0\xA1", "\xA1\xB0", std::nullopt, false, -1},  // never from a second byte
+        {"\xB0\xA1" "A", "A", std::nullopt, false, 3},
+        {kTrailA, "A", std::nullopt, false, -1},
+        {"\xB0\xA1\xB0\xA1", "\xA1\xB0", 2, false, 2},  // the walk begins where it is told
+        {"abc", "", std::nullopt, false, 1},
+        {"abc", "", 3, false, 1},
+        {"abc", "", 4, false, -1},
+        {"", "", std::nullopt, false, -1},
+        {"", "a", std::nullopt, false, -1},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(FindText(c.text, c.sought, c.from, c.caseInsensitive), c.forward)
+            << c.text << " / " << c.sought << " from " << c.from.value_or(-99);
+    }
+}
+
+TEST(FindTextReverse, LastOccurrenceWhollyBeforeEnd) {
+    const FindCase cases[] = {
+        {"a.b.c", ".", std::nullopt, false, 4},
+        {"a.b.c", ".", 4, false, 2},
+        {"a.b.c", ".", 5, false, 4},
+        {"a.b.c", ".", 2, false, -1},
+        {"a.b.c", ".", 1, false, -1},
+        {"a.b.c", ".", -1, false, -1},
+        {"a.b.c", ".", 99, false, 4},
+        {"abab", "ab", 4, false, 1},  // the second "ab" does not end before 4
+        {"abab", "AB", std::nullopt, true, 3},
+        {"abab", "AB", std::nullopt, false, -1},
+        {"\xB0\xA1\xB0\xA1", "\xA1\xB0", std::nullopt, false, -1},
+        {"a:" + kTrailA, "A", std::nullopt, false, -1},
+        {"abc", "", std::nullopt, false, 1},
+        {"", "", std::nullopt, false, -1},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(FindTextReverse(c.text, c.sought, c.from, c.caseInsensitive), c.forward)
+            << c.text << " / " << c.sought << " end " << c.from.value_or(-99);
+    }
+}
+
+TEST(ReplaceText, ReplacesLeftToRightWithinStartAndCount) {
+    struct Case {
+        Text text, find;
+        std::optional<Text> replacement;
+        std::optional<int> start, count;
+        bool caseSensitive;
+        Text expected;
+    };
+    const Case cases[] = {
+        {"aaaa", "aa", Text("b"), std::nullopt, std::nullopt, true, "bb"},
+        {"aaa", "aa", Text("b"), std::nullopt, std::nullopt, true, "ba"},
+        {"a-b-c", "-", std::nullopt, std::nullopt, std::nullopt, true, "abc"},
+        {"a-b-c", "-", Text("+"), 3, std::nullopt, true, "a-b+c"},
+        {"a-b-c", "-", Text("+"), -2, std::nullopt, true, "a+b+c"},
+        {"a-b-c", "-", Text("+"), 9, std::nullopt, true, "a-b-c"},
+        {"a-b-c", "-", Text("+"), std::nullopt, 1, true, "a+b-c"},
+        {"a-b-c", "-", Text("+"), std::nullopt, 0, true, "a-b-c"},  // a given 0 replaces nothing
+        {"AbA", "a", Text("x"), std::nullopt, std::nullopt, true, "AbA"},
+        {"AbA", "a", Text("x"), std::nullopt, std::nullopt, false, "xbx"},
+        {"\xB0\xA1\xB0\xA1", "\xA1\xB0", Text("x"), std::nullopt, std::nullopt, true, "\xB0\xA1\xB0\xA1"},
+        {"", "a", Text("x"), std::nullopt, std::nullopt, true, ""},
+        {"abc", "", Text("x"), std::nullopt, std::nullopt, true, "abc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReplaceText(c.text, c.find, c.replacement, c.start, c.count, c.caseSensitive), c.expected)
+            << c.text << " / " << c.find;
+    }
+}
+
+TEST(SplitText, PiecesBetweenSeparators) {
+    struct Case {
+        Text text;
+        std::optional<Text> separator;
+        std::vector<Text> expected;
+    };
+    const Case cases[] = {
+        {"a;b", Text(";"), {"a", "b"}},
+        {"a;;b", Text(";"), {"a", "", "b"}},
+        {";a", Text(";"), {"", "a"}},
+        {"a;", Text(";"), {"a"}},
+        {"a;;", Text(";"), {"a", ""}},
+        {";", Text(";"), {""}},
+        {"", Text(";"), {}},
+        {"a;b", Text(""), {"a;b"}},
+        {"a,b", std::nullopt, {"a", "b"}},
+        {"a; b; c", Text("; "), {"a", "b", "c"}},
+        // 0xBB 0x3B is one character: its second byte is no separator.
+        {"x\xBB;y;z", Text(";"), {"x\xBB;y", "z"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Items(SplitText(c.text, c.separator)), c.expected) << c.text;
+    }
+}
+
+TEST(Spaces, OnlyAsciiAndFullWidthSpacesCount) {
+    struct Case {
+        Text text, trimmed, removed;
+    };
+    const Case cases[] = {
+        {"  a b  ", "a b", "ab"},
+        {kWideSpace + "a" + kWideSpace + "b" + kWideSpace, "a" + kWideSpace + "b", "ab"},
+        {"\ta\r\n", "\ta\r\n", "\ta\r\n"},
+        {"   ", "", ""},
+        {"", "", ""},
+        {kAh + kWideSpace, kAh, kAh},
+        // A1 A1 A1: a full-width space and a lone A1 byte, which is no space.
+        {"\xA1\xA1\xA1", "\xA1", "\xA1"},
+        // B0 A1 A1 A1: 啊 and a full-width space; the A1 pair straddling
+        // the two characters is not a space.
+        {"\xB0\xA1\xA1\xA1 ", kAh, kAh},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrimSpaces(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(RemoveAllSpaces(c.text), c.removed) << c.text;
+    }
+}
+
+TEST(ToLowerCase, FoldsAsciiLettersOnly) {
+    EXPECT_EQ(ToLowerCase("HTTP://A.B/Xy-Z"), "http://a.b/xy-z");
+    EXPECT_EQ(ToLowerCase(kTrailA + "A" + kWideA), kTrailA + "a" + kWideA);
+}
+
+TEST(ToInt, ReadsLeadingDecimalInteger) {
+    struct Case {
+        Text text;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {"  -17x", -17},
+        {"+8", 8},
+        {"\t\n\v\f\r9", 9},
+        {"12abc", 12},
+        {"3.9", 3},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"- 5", 0},
+        {kWideOne + kWideTwo, 12},
+        {kWideMinus + kWideOne + "2", -12},
+        {kWideSpace + kWideSpace + "7", 7},
+        {kAh + "7", 0},
+        {"7" + kAh + "7", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"4294967297", 1},
+        {"9223372036854775807", -1},
+        {"-9223372036854775808", 0},
+        {"9223372036854775808", 0},
+        {"99999999999999999999999", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToInt(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(ToNumber, ReadsLeadingDecimalNumber) {
+    struct Case {
+        Text text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {"-7.9", -7.9},
+        {"1e3", 1000},
+        {"2d2", 200},
+        {"2D-1", 0.2},
+        {"1E+2x", 100},
+        {".5", 0.5},
+        {"5.", 5},
+        {"3e", 3},
+        {"3e+", 3},
+        {" \t+4.25abc", 4.25},
+        {".", 0},
+        {"abc", 0},
+        {"", 0},
+        {"inf", 0},
+        {"0x10", 0},
+        {kWideMinus + kWideOne + kWidePoint + "5", -1.5},
+        {kWideSpace + kWideTwo + "\xA3\xC5" + kWideTwo, 200},  // ２Ｅ２
+        {kAh + "1", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(ToNumber(c.text), c.expected) << c.text;
+    }
+    EXPECT_EQ(ToNumber("1e400"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(ToNumber("-1e400"), -std::numeric_limits<double>::infinity());
+}
+
+TEST(ToInt32Wrapped, TruncatesAndKeepsLow32Bits) {
+    struct Case {
+        double value;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {-7.9, -7},
+        {7.9, 7},
+        {4294967297.0, 1},
+        {2147483648.0, std::numeric_limits<std::int32_t>::min()},
+        {-2147483649.0, 2147483647},
+        {9.3e18, 0},
+        {-9223372036854775808.0, 0},
+        {std::numeric_limits<double>::infinity(), 0},
+        {-std::numeric_limits<double>::infinity(), 0},
+        {std::nan(""), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToInt32Wrapped(c.value), c.expected) << c.value;
+    }
+    EXPECT_EQ(ToInt32Wrapped(ToNumber("1e400")), 0);
+}
+
+TEST(ToText, IntegersBytesAndTexts) {
+    EXPECT_EQ(ToText(0), "0");
+    EXPECT_EQ(ToText(-5), "-5");
+    EXPECT_EQ(ToText(std::int32_t{2147483647}), "2147483647");
+    EXPECT_EQ(ToText(ByteBuffer{'a', 0xB0, 0xA1, 0, 'b'}), "a" + kAh);
+    EXPECT_EQ(ToText(ByteBuffer{'a', 'b'}), "ab");
+    EXPECT_EQ(ToText(ByteBuffer{}), "");
+    EXPECT_EQ(ToText(Text("x")), "x");
+}
+
+TEST(Bytes, BuildAndCut) {
+    EXPECT_EQ(ToBytes("a" + kAh), (ByteBuffer{'a', 0xB0, 0xA1}));
+    EXPECT_EQ(BytesLength(ByteBuffer(5)), 5);
+    EXPECT_EQ(BytesLeft(ByteBuffer{1, 2, 3}, 2), (ByteBuffer{1, 2}));
+    EXPECT_EQ(BytesLeft(ByteBuffer{1, 2, 3}, 9), (ByteBuffer{1, 2, 3}));
+    EXPECT_EQ(BytesLeft(ByteBuffer{1, 2, 3}, -1), ByteBuffer{});
+    EXPECT_EQ(BlankBytes(3), (ByteBuffer{0, 0, 0}));
+    EXPECT_EQ(BlankBytes(-1), ByteBuffer{});
+    EXPECT_EQ(BlankText(2), "  ");
+    EXPECT_EQ(BlankText(0), "");
+    EXPECT_EQ(CharFromCode('A'), "A");
+    EXPECT_EQ(CharFromCode(0xB0), "\xB0");
+    EXPECT_EQ(CharFromCode(0), "");
+}
+
+}  // namespace
+}  // namespace platform::text
