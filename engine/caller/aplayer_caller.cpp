@@ -1,0 +1,409 @@
+#include "engine/caller/aplayer_caller.h"
+
+#include <mpv/client.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Play states, as documented in the header.
+enum PlayState : std::int32_t { Closed = 0, Opening = 1, Paused = 2, Playing = 5, Ended = 6 };
+
+constexpr std::int32_t MediaLengthConfig = 5;
+constexpr std::int32_t BufferedLengthConfig = 29;
+constexpr const char* DefaultAudioOutput = "pulse,alsa,null";
+constexpr const char* AudioOutputVariable = "LYRAFEN_AUDIO_OUTPUT";
+
+enum class Media { None, Opening, Loaded };
+
+struct MpvDestroyer {
+    void operator()(mpv_handle* mpv) const { mpv_terminate_destroy(mpv); }
+};
+using MpvPointer = std::unique_ptr<mpv_handle, MpvDestroyer>;
+
+// One engine instance: its player, its window and its kept texts.
+struct Instance {
+    MpvPointer mpv;
+    QPointer<QWidget> window;
+    std::intptr_t windowHandle = 0;
+    Media media = Media::None;
+    std::int32_t logo = 0;
+    std::map<std::int32_t, std::string> config;
+    std::string handedOut;  // the last text given out; valid until the next call
+
+    ~Instance()
+    {
+        delete window.data();
+    }
+
+    const char* HandOut(std::string text)
+    {
+        handedOut = std::move(text);
+        return handedOut.c_str();
+    }
+};
+
+struct Registry {
+    std::mutex lock;
+    std::int32_t lastHandle = 0;
+    std::map<std::int32_t, std::unique_ptr<Instance>> instances;
+};
+
+Registry& Instances()
+{
+    static Registry registry;
+    return registry;
+}
+
+// --- libmpv helpers ------------------------------------------------------
+
+double DoubleProperty(mpv_handle* mpv, const char* name)
+{
+    double value = 0;
+    return mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : 0.0;
+}
+
+bool FlagProperty(mpv_handle* mpv, const char* name)
+{
+    int value = 0;
+    return mpv_get_property(mpv, name, MPV_FORMAT_FLAG, &value) >= 0 && value != 0;
+}
+
+void SetFlagProperty(mpv_handle* mpv, const char* name, bool on)
+{
+    int value = on ? 1 : 0;
+    mpv_set_property(mpv, name, MPV_FORMAT_FLAG, &value);
+}
+
+std::int32_t Milliseconds(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::min<long long>(std::llround(seconds * 1000.0), INT32_MAX));
+}
+
+bool IsWebAddress(std::string_view address)
+{
+    const auto startsWith = [&](std::string_view scheme) {
+        return address.size() > scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), address.begin(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+// Takes in what happened since the last call: a loaded file, or a failed one.
+void TakeEvents(Instance& instance)
+{
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(instance.mpv.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE) {
+            return;
+        }
+        if (event->event_id == MPV_EVENT_FILE_LOADED) {
+            instance.media = Media::Loaded;
+        } else if (event->event_id == MPV_EVENT_END_FILE &&
+                   static_cast<const mpv_event_end_file*>(event->data)->reason == MPV_END_FILE_REASON_ERROR) {
+            instance.media = Media::None;
+        }
+    }
+}
+
+MpvPointer MakeAudioPlayer()
+{
+    // libmpv reads numbers with the C locale's decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    MpvPointer mpv(mpv_create());
+    if (!mpv) {
+        return nullptr;
+    }
+    const char* output = std::getenv(AudioOutputVariable);
+    const std::pair<const char*, const char*> options[] = {
+        {"config", "no"},         {"load-scripts", "no"},           {"ytdl", "no"},
+        {"vid", "no"},            {"audio-display", "no"},          {"terminal", "no"},
+        {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"osc", "no"},
+        {"load-unsafe-playlists", "no"},  {"idle", "yes"},          {"keep-open", "yes"},
+        {"audio-client-name", "Lyrafen"},
+        {"ao", output != nullptr && *output != '\0' ? output : DefaultAudioOutput},
+    };
+    for (const auto& [name, value] : options) {
+        mpv_set_option_string(mpv.get(), name, value);
+    }
+    if (mpv_initialize(mpv.get()) < 0) {
+        return nullptr;
+    }
+    return mpv;
+}
+
+// A native child widget of the widget whose native handle is `parent`, made
+// only on the window thread of a widget application.
+QWidget* MakeChildWindow(std::intptr_t parent, int x, int y, int width, int height)
+{
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (application == nullptr || parent == 0 || QThread::currentThread() != application->thread()) {
+        return nullptr;
+    }
+    QWidget* parentWidget = QWidget::find(static_cast<WId>(parent));
+    if (parentWidget == nullptr) {
+        return nullptr;
+    }
+    auto* window = new QWidget(parentWidget);
+    window->setAttribute(Qt::WA_NativeWindow);
+    window->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+    window->show();
+    return window;
+}
+
+// Runs `action` on the instance behind `handle` under the registry's lock,
+// after taking in its events; gives `none` for 0 and unknown handles.
+template <typename Result, typename Action>
+Result WithInstance(std::int32_t handle, Result none, Action action)
+{
+    Registry& registry = Instances();
+    std::lock_guard guard(registry.lock);
+    const auto found = registry.instances.find(handle);
+    if (handle <= 0 || found == registry.instances.end()) {
+        return none;
+    }
+    Instance& instance = *found->second;
+    TakeEvents(instance);
+    return action(instance);
+}
+
+template <typename Action>
+void WithInstance(std::int32_t handle, Action action)
+{
+    WithInstance(handle, 0, [&](Instance& instance) {
+        action(instance);
+        return 0;
+    });
+}
+
+std::int32_t StateOf(Instance& instance)
+{
+    switch (instance.media) {
+    case Media::None:
+        return Closed;
+    case Media::Opening:
+        return Opening;
+    case Media::Loaded:
+        break;
+    }
+    if (FlagProperty(instance.mpv.get(), "eof-reached")) {
+        return Ended;
+    }
+    return FlagProperty(instance.mpv.get(), "pause") ? Paused : Playing;
+}
+
+std::int32_t PropertyMilliseconds(Instance& instance, const char* name)
+{
+    return instance.media == Media::Loaded ? Milliseconds(DoubleProperty(instance.mpv.get(), name)) : 0;
+}
+
+std::string ConfigText(Instance& instance, std::int32_t number)
+{
+    if (number == MediaLengthConfig) {
+        return std::to_string(PropertyMilliseconds(instance, "duration"));
+    }
+    if (number == BufferedLengthConfig) {
+        return std::to_string(PropertyMilliseconds(instance, "demuxer-cache-time"));
+    }
+    const auto found = instance.config.find(number);
+    return found != instance.config.end() ? found->second : std::string();
+}
+
+}  // namespace
+
+std::int32_t APlayer_Create(std::intptr_t parent, std::int32_t x, std::int32_t y, std::int32_t width,
+                            std::int32_t height, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                            std::int32_t, std::int32_t, std::int32_t)
+{
+    auto instance = std::make_unique<Instance>();
+    instance->mpv = MakeAudioPlayer();
+    if (!instance->mpv) {
+        return 0;
+    }
+    instance->window = MakeChildWindow(parent, x, y, width, height);
+    instance->windowHandle = instance->window ? static_cast<std::intptr_t>(instance->window->winId()) : 0;
+    Registry& registry = Instances();
+    std::lock_guard guard(registry.lock);
+    if (registry.lastHandle == INT32_MAX) {
+        return 0;
+    }
+    const std::int32_t handle = ++registry.lastHandle;
+    registry.instances.emplace(handle, std::move(instance));
+    return handle;
+}
+
+std::intptr_t APlayer_GetWindow(std::int32_t handle)
+{
+    return WithInstance(handle, std::intptr_t{0}, [](Instance& instance) {
+        return instance.window ? instance.windowHandle : std::intptr_t{0};
+    });
+}
+
+std::int32_t APlayer_OpenA(std::int32_t handle, const char* address)
+{
+    return WithInstance(handle, 0, [address](Instance& instance) {
+        if (address == nullptr || !IsWebAddress(address)) {
+            return 0;
+        }
+        const char* command[] = {"loadfile", address, "replace", nullptr};
+        SetFlagProperty(instance.mpv.get(), "pause", false);
+        if (mpv_command(instance.mpv.get(), command) < 0) {
+            return 0;
+        }
+        instance.media = Media::Opening;
+        return 1;
+    });
+}
+
+void APlayer_Close(std::int32_t handle)
+{
+    WithInstance(handle, [](Instance& instance) {
+        const char* command[] = {"stop", nullptr};
+        mpv_command(instance.mpv.get(), command);
+        instance.media = Media::None;
+    });
+}
+
+void APlayer_Play(std::int32_t handle)
+{
+    WithInstance(handle, [](Instance& instance) { SetFlagProperty(instance.mpv.get(), "pause", false); });
+}
+
+void APlayer_Pause(std::int32_t handle)
+{
+    WithInstance(handle, [](Instance& instance) { SetFlagProperty(instance.mpv.get(), "pause", true); });
+}
+
+const char* APlayer_GetVersion(std::int32_t handle)
+{
+    return WithInstance(handle, static_cast<const char*>(nullptr), [](Instance& instance) {
+        const unsigned long api = mpv_client_api_version();
+        return instance.HandOut("Lyrafen engine 1.0 (libmpv " + std::to_string(api >> 16) + "." +
+                                std::to_string(api & 0xFFFF) + ")");
+    });
+}
+
+std::int32_t APlayer_SetCustomLogo(std::int32_t handle, std::int32_t bitmap)
+{
+    return WithInstance(handle, 0, [bitmap](Instance& instance) {
+        instance.logo = bitmap;
+        return 1;
+    });
+}
+
+std::int32_t APlayer_GetState(std::int32_t handle)
+{
+    return WithInstance(handle, 0, StateOf);
+}
+
+std::int32_t APlayer_GetDuration(std::int32_t handle)
+{
+    return WithInstance(handle, 0, [](Instance& instance) { return PropertyMilliseconds(instance, "duration"); });
+}
+
+std::int32_t APlayer_GetPosition(std::int32_t handle)
+{
+    return WithInstance(handle, 0, [](Instance& instance) { return PropertyMilliseconds(instance, "time-pos"); });
+}
+
+void APlayer_SetPosition(std::int32_t handle, std::int32_t position)
+{
+    WithInstance(handle, [position](Instance& instance) {
+        double seconds = std::max(position, 0) / 1000.0;
+        mpv_set_property(instance.mpv.get(), "time-pos", MPV_FORMAT_DOUBLE, &seconds);
+    });
+}
+
+std::int32_t APlayer_GetVideoWidth(std::int32_t handle)
+{
+    return WithInstance(handle, 0, [](Instance&) { return 0; });
+}
+
+std::int32_t APlayer_GetVideoHeight(std::int32_t handle)
+{
+    return WithInstance(handle, 0, [](Instance&) { return 0; });
+}
+
+std::int32_t APlayer_GetVolume(std::int32_t handle)
+{
+    return WithInstance(handle, 0, [](Instance& instance) {
+        return static_cast<std::int32_t>(std::lround(DoubleProperty(instance.mpv.get(), "volume")));
+    });
+}
+
+void APlayer_SetVolume(std::int32_t handle, std::int32_t volume)
+{
+    WithInstance(handle, [volume](Instance& instance) {
+        double value = std::clamp(volume, 0, 100);
+        mpv_set_property(instance.mpv.get(), "volume", MPV_FORMAT_DOUBLE, &value);
+    });
+}
+
+std::int32_t APlayer_IsSeeking(std::int32_t handle)
+{
+    return WithInstance(handle, 0, [](Instance& instance) {
+        return instance.media == Media::Loaded && FlagProperty(instance.mpv.get(), "seeking") ? 1 : 0;
+    });
+}
+
+std::int32_t APlayer_GetBufferProgress(std::int32_t handle)
+{
+    return WithInstance(handle, 0, [](Instance& instance) {
+        if (instance.media != Media::Loaded) {
+            return 0;
+        }
+        std::int64_t percent = 100;
+        mpv_get_property(instance.mpv.get(), "cache-buffering-state", MPV_FORMAT_INT64, &percent);
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(percent, 0, 100));
+    });
+}
+
+const char* APlayer_GetConfigA(std::int32_t handle, std::int32_t number)
+{
+    return WithInstance(handle, static_cast<const char*>(nullptr),
+                        [number](Instance& instance) { return instance.HandOut(ConfigText(instance, number)); });
+}
+
+std::int32_t APlayer_SetConfigA(std::int32_t handle, std::int32_t number, const char* value)
+{
+    return WithInstance(handle, 0, [number, value](Instance& instance) {
+        if (number == MediaLengthConfig || number == BufferedLengthConfig) {
+            return 0;
+        }
+        instance.config[number] = value != nullptr ? value : "";
+        return 1;
+    });
+}
+
+void APlayer_Destroy(std::int32_t handle)
+{
+    std::unique_ptr<Instance> instance;
+    {
+        Registry& registry = Instances();
+        std::lock_guard guard(registry.lock);
+        const auto found = registry.instances.find(handle);
+        if (found == registry.instances.end()) {
+            return;
+        }
+        instance = std::move(found->second);
+        registry.instances.erase(found);
+    }
+}

@@ -1,0 +1,198 @@
+// The caller library over libmpv: a generated MP3 served from 127.0.0.1 plays,
+// pauses, seeks and ends; handles 0 and unknown are ignored everywhere.
+#include <gmock/gmock.h>
+#include <httplib.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "engine/caller/aplayer_caller.h"
+
+namespace {
+
+constexpr std::int32_t MediaLengthMilliseconds = 3000;
+
+// Waits up to `milliseconds` for `condition`, keeping the event loop running.
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Serves the fixture MP3 at /tone.mp3 on an ephemeral loopback port.
+class MediaServer {
+public:
+    MediaServer()
+    {
+        std::ifstream input(MEDIA_FILE, std::ios::binary);
+        media_.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+        server_.Get("/tone.mp3", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(media_, "audio/mpeg");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        WaitUntil([this] { return server_.is_running(); }, 5000);
+    }
+    ~MediaServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/tone.mp3"; }
+    bool HasMedia() const { return !media_.empty(); }
+
+private:
+    std::string media_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+std::int32_t CreateEngine(std::intptr_t parent = 0)
+{
+    return APlayer_Create(parent, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+class CallerLibraryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ::setenv("LYRAFEN_AUDIO_OUTPUT", "null", 1); }
+
+    void TearDown() override { APlayer_Destroy(handle); }
+
+    std::int32_t handle = CreateEngine();
+};
+
+TEST_F(CallerLibraryTest, PlaysPausesSeeksAndEndsServedMedia)
+{
+    MediaServer server;
+    ASSERT_TRUE(server.HasMedia());
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(APlayer_GetState(handle), 0);
+    ASSERT_EQ(APlayer_OpenA(handle, server.Address().c_str()), 1);
+    ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 2000));
+
+    EXPECT_NEAR(APlayer_GetDuration(handle), MediaLengthMilliseconds, 100);
+    EXPECT_EQ(APlayer_GetConfigA(handle, 5), std::to_string(APlayer_GetDuration(handle)));
+    const std::int32_t start = APlayer_GetPosition(handle);
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > start + 100; }, 2000));
+    EXPECT_EQ(APlayer_GetVideoWidth(handle), 0);
+    EXPECT_EQ(APlayer_GetVideoHeight(handle), 0);
+    EXPECT_GE(APlayer_GetBufferProgress(handle), 0);
+    EXPECT_LE(APlayer_GetBufferProgress(handle), 100);
+
+    APlayer_Pause(handle);
+    EXPECT_EQ(APlayer_GetState(handle), 2);
+    APlayer_Play(handle);
+    EXPECT_EQ(APlayer_GetState(handle), 5);
+
+    APlayer_SetPosition(handle, 2000);
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) >= 1950; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 3000));
+    EXPECT_NEAR(APlayer_GetPosition(handle), APlayer_GetDuration(handle), 100);
+}
+
+TEST_F(CallerLibraryTest, VolumeRoundTripsWithinZeroToHundred)
+{
+    const struct {
+        std::int32_t set;
+        std::int32_t read;
+    } cases[] = {{40, 40}, {0, 0}, {100, 100}, {150, 100}, {-5, 0}};
+    for (const auto& c : cases) {
+        APlayer_SetVolume(handle, c.set);
+        EXPECT_EQ(APlayer_GetVolume(handle), c.read) << c.set;
+    }
+}
+
+TEST_F(CallerLibraryTest, OnlyWebAddressesAreOpened)
+{
+    for (const char* address : {"file:///etc/passwd", "/etc/passwd", "ftp://127.0.0.1/a.mp3", "httpx://a", "http://",
+                                "", static_cast<const char*>(nullptr)}) {
+        EXPECT_EQ(APlayer_OpenA(handle, address), 0) << (address != nullptr ? address : "null");
+        EXPECT_EQ(APlayer_GetState(handle), 0);
+    }
+}
+
+TEST_F(CallerLibraryTest, FailedOpenReturnsToClosed)
+{
+    MediaServer server;  // answers 404 for anything but /tone.mp3
+    const std::string missing = server.Address() + ".missing";
+    ASSERT_EQ(APlayer_OpenA(handle, missing.c_str()), 1);
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 0; }, 5000));
+    EXPECT_EQ(APlayer_GetDuration(handle), 0);
+}
+
+TEST_F(CallerLibraryTest, ConfigurationTextsAreKeptExceptTheReadOnlyNumbers)
+{
+    EXPECT_STREQ(APlayer_GetConfigA(handle, 7), "");
+    EXPECT_EQ(APlayer_SetConfigA(handle, 7, "seven"), 1);
+    EXPECT_EQ(APlayer_SetConfigA(handle, -3, "minus"), 1);
+    EXPECT_STREQ(APlayer_GetConfigA(handle, 7), "seven");
+    EXPECT_STREQ(APlayer_GetConfigA(handle, -3), "minus");
+    EXPECT_EQ(APlayer_SetConfigA(handle, 5, "1"), 0);
+    EXPECT_EQ(APlayer_SetConfigA(handle, 29, "1"), 0);
+    EXPECT_STREQ(APlayer_GetConfigA(handle, 5), "0");
+    EXPECT_STREQ(APlayer_GetConfigA(handle, 29), "0");
+    EXPECT_THAT(APlayer_GetVersion(handle), ::testing::StartsWith("Lyrafen engine"));
+    EXPECT_EQ(APlayer_SetCustomLogo(handle, 0), 1);
+}
+
+TEST_F(CallerLibraryTest, HandleZeroUnknownAndDestroyedDoNothing)
+{
+    const std::int32_t destroyed = CreateEngine();
+    APlayer_Destroy(destroyed);
+    for (const std::int32_t h : {0, -1, destroyed, 999999}) {
+        EXPECT_EQ(APlayer_GetWindow(h), 0);
+        EXPECT_EQ(APlayer_OpenA(h, "http://127.0.0.1:1/a.mp3"), 0);
+        APlayer_Close(h);
+        APlayer_Play(h);
+        APlayer_Pause(h);
+        APlayer_SetPosition(h, 10);
+        APlayer_SetVolume(h, 10);
+        EXPECT_EQ(APlayer_GetVersion(h), nullptr);
+        EXPECT_EQ(APlayer_SetCustomLogo(h, 1), 0);
+        for (auto get : {APlayer_GetState, APlayer_GetDuration, APlayer_GetPosition, APlayer_GetVideoWidth,
+                         APlayer_GetVideoHeight, APlayer_GetVolume, APlayer_IsSeeking, APlayer_GetBufferProgress}) {
+            EXPECT_EQ(get(h), 0);
+        }
+        EXPECT_EQ(APlayer_GetConfigA(h, 7), nullptr);
+        EXPECT_EQ(APlayer_SetConfigA(h, 7, "x"), 0);
+        APlayer_Destroy(h);
+    }
+    EXPECT_NE(CreateEngine(), destroyed);  // and handles are not given out again
+}
+
+TEST_F(CallerLibraryTest, ChildWindowLivesInTheParentUntilDestroyed)
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    const std::int32_t withWindow =
+        APlayer_Create(static_cast<std::intptr_t>(parent.winId()), 3, 4, 50, 60, 0, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_GT(withWindow, 0);
+    QWidget* window = QWidget::find(static_cast<WId>(APlayer_GetWindow(withWindow)));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->parentWidget(), &parent);
+    EXPECT_EQ(window->geometry(), QRect(3, 4, 50, 60));
+    APlayer_Destroy(withWindow);
+    EXPECT_TRUE(parent.findChildren<QWidget*>().isEmpty());
+
+    EXPECT_EQ(APlayer_GetWindow(handle), 0);  // made without a parent: no window
+}
+
+}  // namespace
