@@ -1,0 +1,157 @@
+#include "platform/net/http_read_file.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include <curl/curl.h>
+#include <sys/mman.h>
+
+#include "platform/net/internet.h"
+
+namespace platform::net {
+namespace {
+
+const Text ReadFileAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+const Text ReadFileHeaders = "Accept: */*\r\n\r\n";
+constexpr std::size_t ReadFileChunkSize = std::size_t{1} << 20;
+constexpr std::size_t ProbeSize = 4096;
+// Content-Length is a claim of the server: room is reserved up to this much.
+constexpr std::int64_t MaxReservation = std::int64_t{1} << 31;
+
+struct HttpAddress {
+    bool secure = false;
+    Text host;
+    int port = 0;
+    Text path;  // with its query
+};
+
+using UrlPtr = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+std::optional<Text> UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    Text copy(text);
+    curl_free(text);
+    return copy;
+}
+
+std::optional<HttpAddress> ParseHttpAddress(const Text& address) {
+    const UrlPtr url(curl_url(), &curl_url_cleanup);
+    if (!url || address.empty() || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const auto scheme = UrlPart(url.get(), CURLUPART_SCHEME);
+    auto host = UrlPart(url.get(), CURLUPART_HOST);
+    const auto port = UrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    const auto path = UrlPart(url.get(), CURLUPART_PATH);
+    const auto query = UrlPart(url.get(), CURLUPART_QUERY);
+    if (!scheme || (*scheme != "http" && *scheme != "https") || !host || !port || !path) {
+        return std::nullopt;
+    }
+    if (host->starts_with("[") && host->ends_with("]")) {
+        *host = host->substr(1, host->size() - 2);
+    }
+    HttpAddress parts{*scheme == "https", *host, std::stoi(*port), *path};
+    if (query) {
+        parts.path += "?" + *query;
+    }
+    return parts;
+}
+
+// Closes the session, and with it everything opened under it.
+struct SessionCloser {
+    InternetHandle session;
+    ~SessionCloser() {
+        if (session != 0) {
+            InternetCloseHandle(session);
+        }
+    }
+};
+
+std::int64_t QueryNumber(InternetHandle request, std::uint32_t infoLevel) {
+    std::array<char, 32> answer{};
+    std::uint32_t length = 0;
+    std::int64_t value = -1;
+    if (HttpQueryInfo(request, infoLevel, answer, length)) {
+        std::from_chars(answer.data(), answer.data() + length, value);
+    }
+    return value;
+}
+
+// A large body fills far fewer pages when the system may back its room
+// with huge pages.
+void PreferHugePages(const ByteBuffer& body) {
+    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(body.data());
+    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t last = (start + body.capacity()) & ~(hugePage - 1);
+    if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+}
+
+// Reads the body to its end straight into `body`: into its spare room while
+// it has some, else through a small probe, so that a body whose room was
+// reserved exactly is never moved to a larger block just to see its end.
+// True when it ended without a failure.
+bool ReadBody(InternetHandle request, ByteBuffer& body) {
+    for (;;) {
+        const std::size_t size = body.size();
+        std::uint32_t count = 0;
+        bool ok = false;
+        if (body.capacity() > size) {
+            body.resize(size + std::min(body.capacity() - size, ReadFileChunkSize));
+            ok = InternetReadFile(request, std::span(body).subspan(size), count);
+            body.resize(size + count);
+        } else {
+            std::array<std::uint8_t, ProbeSize> probe{};
+            ok = InternetReadFile(request, probe, count);
+            body.insert(body.end(), probe.begin(), probe.begin() + count);
+        }
+        if (count == 0) {
+            return ok;
+        }
+    }
+}
+
+}  // namespace
+
+FetchResult HttpFetch(const Text& url) {
+    FetchResult result;
+    const auto address = ParseHttpAddress(url);
+    if (!address) {
+        return result;
+    }
+    const SessionCloser closer{InternetOpen(ReadFileAgent, INTERNET_OPEN_TYPE_PRECONFIG, std::nullopt, std::nullopt)};
+    const InternetHandle connection = closer.session == 0 ? 0 : InternetConnect(closer.session, address->host, address->port);
+    const std::uint32_t flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP |
+                                INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS |
+                                (address->secure ? INTERNET_FLAG_SECURE : 0);
+    const InternetHandle request =
+        connection == 0 ? 0 : HttpOpenRequest(connection, "GET", address->path, "HTTP/1.0", flags);
+    if (request == 0) {
+        return result;
+    }
+    HttpSendRequest(request, ReadFileHeaders, {});
+    result.status = std::max<long>(0, static_cast<long>(QueryNumber(request, HTTP_QUERY_STATUS_CODE)));
+    const std::int64_t contentLength = QueryNumber(request, HTTP_QUERY_CONTENT_LENGTH);
+    if (contentLength > 0) {
+        result.body.reserve(static_cast<std::size_t>(std::min(contentLength, MaxReservation)));
+        PreferHugePages(result.body);
+    }
+    const bool ended = ReadBody(request, result.body);
+    result.complete = ended && (contentLength < 0 || static_cast<std::int64_t>(result.body.size()) == contentLength);
+    return result;
+}
+
+ByteBuffer HttpReadFile(const Text& url) {
+    return HttpFetch(url).body;
+}
+
+}  // namespace platform::net

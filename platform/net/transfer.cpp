@@ -1,0 +1,396 @@
+#include "platform/net/transfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <string_view>
+
+#include "platform/net/internet.h"
+#include "platform/sys/threads.h"
+
+namespace platform::net {
+namespace {
+
+constexpr long MaxRedirects = 20;
+constexpr long ConnectTimeoutSeconds = 60;
+constexpr long StallTimeoutSeconds = 60;  // a transfer receiving nothing for this long fails
+constexpr long ReceiveBufferSize = 64 * 1024;
+constexpr int PollMilliseconds = 1000;
+
+// The transfers in flight, so they can be ended from any thread.
+struct Registry {
+    std::mutex mutex;
+    std::set<Transfer*> live;
+    bool refusing = false;
+};
+
+Registry& TheRegistry() {
+    // Never destroyed: handles and transfers may outlive the program's static objects.
+    static auto* const registry = new Registry;
+    return *registry;
+}
+
+bool Register(Transfer* transfer) {
+    auto& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    if (registry.refusing || platform::sys::ShutdownBegun()) {
+        return false;
+    }
+    registry.live.insert(transfer);
+    return true;
+}
+
+void Unregister(Transfer* transfer) {
+    auto& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    registry.live.erase(transfer);
+}
+
+void InitialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+bool HasHeader(const std::vector<std::string_view>& lines, std::string_view nameWithColon) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](std::string_view line) { return StartsWithNoCase(line, nameWithColon); });
+}
+
+// The schemes a redirect may lead to: the request's own, and the other one
+// only where its flag allows it. Nothing but http and https is reachable.
+const char* RedirectSchemes(std::uint32_t flags) {
+    const bool secure = (flags & INTERNET_FLAG_SECURE) != 0;
+    const bool crossAllowed = (flags & (secure ? INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP
+                                               : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS)) != 0;
+    if (crossAllowed) {
+        return "http,https";
+    }
+    return secure ? "https" : "http";
+}
+
+}  // namespace
+
+std::vector<std::string_view> SplitOnAny(std::string_view text, std::string_view separators) {
+    std::vector<std::string_view> pieces;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find_first_of(separators), text.size());
+        if (end > 0) {
+            pieces.push_back(text.substr(0, end));
+        }
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return pieces;
+}
+
+Transfer::Transfer(TransferSettings settings) : settings_(std::move(settings)) {
+    InitialiseCurl();
+    easy_ = curl_easy_init();
+    multi_ = curl_multi_init();
+}
+
+Transfer::~Transfer() {
+    if (registered_) {
+        Unregister(this);
+    }
+    if (sent_) {
+        SaveCookies();
+        curl_multi_remove_handle(multi_, easy_);
+    }
+    curl_multi_cleanup(multi_);
+    curl_easy_cleanup(easy_);
+    curl_slist_free_all(headerList_);
+}
+
+bool Transfer::Send(const std::string& headerBlock, std::span<const std::uint8_t> body) {
+    const std::lock_guard lock(mutex_);
+    if (sent_) {
+        return false;
+    }
+    sent_ = true;
+    upload_.assign(body.begin(), body.end());
+    Configure(headerBlock);
+    registered_ = Register(this);
+    if (!registered_ || curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+        Finish(CURLE_ABORTED_BY_CALLBACK);
+        return false;
+    }
+    while (!finalHeaders_ && !done_ && !Pending()) {
+        Step();
+    }
+    return !done_ || result_ == CURLE_OK;
+}
+
+void Transfer::Configure(const std::string& headerBlock) {
+    curl_easy_setopt(easy_, CURLOPT_URL, settings_.url.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, RedirectSchemes(settings_.flags));
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION,
+                     (settings_.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) ? 0L : 1L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, MaxRedirects);
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION,
+                     settings_.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, StallTimeoutSeconds);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
+    if (settings_.agent) {
+        curl_easy_setopt(easy_, CURLOPT_USERAGENT, settings_.agent->c_str());
+    }
+    if (settings_.proxy) {
+        curl_easy_setopt(easy_, CURLOPT_PROXY, settings_.proxy->c_str());
+    }
+    if (settings_.noProxy) {
+        curl_easy_setopt(easy_, CURLOPT_NOPROXY, settings_.noProxy->c_str());
+    }
+
+    // The block's lines go out as they are; libcurl adds no Accept, Content-Type
+    // or Expect line of its own.
+    // CR and LF both end a line; empty lines drop out.
+    const auto lines = SplitOnAny(headerBlock, "\r\n");
+    for (const auto line : lines) {
+        headerList_ = curl_slist_append(headerList_, std::string(line).c_str());
+    }
+    for (const std::string_view own : {"Accept:", "Content-Type:", "Expect:"}) {
+        if (!HasHeader(lines, own)) {
+            headerList_ = curl_slist_append(headerList_, std::string(own).c_str());
+        }
+    }
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+
+    ConfigureBody();
+    ConfigureCookies();
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+}
+
+void Transfer::ConfigureBody() {
+    const std::string& verb = settings_.verb;
+    const bool head = verb == "HEAD";
+    const bool hasBody = !upload_.empty() || verb == "POST";
+    // libcurl sends no body with its own HEAD; a HEAD that carries one is sent
+    // as a custom verb and ends with its final headers (see HeaderLine).
+    curl_easy_setopt(easy_, CURLOPT_NOBODY, head && !hasBody ? 1L : 0L);
+    if (hasBody) {
+        static const char nothing = 0;
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload_.size()));
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS,
+                         upload_.empty() ? &nothing : reinterpret_cast<const char*>(upload_.data()));
+    } else if (!head) {
+        curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    }
+    const bool standard = verb == "POST" || ((verb == "GET" || head) && !hasBody);
+    if (!standard) {
+        curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    }
+}
+
+void Transfer::ConfigureCookies() {
+    cookiesOn_ = (settings_.flags & INTERNET_FLAG_NO_COOKIES) == 0;
+    if (!cookiesOn_) {
+        return;
+    }
+    cookiesBefore_ = StoredCookies();
+    curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+    for (const auto& line : cookiesBefore_) {
+        curl_easy_setopt(easy_, CURLOPT_COOKIELIST, line.c_str());
+    }
+}
+
+std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    if (transfer.aborted_) {
+        return 0;
+    }
+    const std::size_t bytes = size * count;
+    const auto* first = reinterpret_cast<const std::uint8_t*>(data);
+    // Straight into the buffer of the read in progress; what does not fit
+    // waits for the next read.
+    const std::size_t direct = std::min(bytes, transfer.readTarget_.size() - transfer.readTargetFilled_);
+    if (direct > 0) {
+        std::memcpy(transfer.readTarget_.data() + transfer.readTargetFilled_, first, direct);
+        transfer.readTargetFilled_ += direct;
+    }
+    transfer.pending_.insert(transfer.pending_.end(), first + direct, first + bytes);
+    return bytes;
+}
+
+std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    const std::size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    static_cast<Transfer*>(self)->HeaderLine(line);
+    return bytes;
+}
+
+void Transfer::HeaderLine(std::string_view line) {
+    if (line.starts_with("HTTP/")) {
+        responseHeaders_.clear();
+        locationSeen_ = false;
+        finalHeaders_ = false;
+    } else if (finalHeaders_) {
+        return;  // trailers after the body
+    }
+    responseHeaders_.append(line).append("\r\n");
+    if (StartsWithNoCase(line, "Location:")) {
+        locationSeen_ = true;
+    }
+    if (!line.empty()) {
+        return;
+    }
+    lastHeaderBlock_ = responseHeaders_;
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    const bool following = (settings_.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
+    const bool redirected = following && locationSeen_ && status >= 300 && status < 400;
+    finalHeaders_ = status >= 200 && !redirected;
+    if (finalHeaders_ && settings_.verb == "HEAD") {
+        Finish(CURLE_OK);  // the answer to HEAD has no body, whatever it announces
+    }
+}
+
+void Transfer::Step() {
+    if (aborted_) {
+        Finish(CURLE_ABORTED_BY_CALLBACK);
+        return;
+    }
+    int running = 0;
+    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+        Finish(CURLE_RECV_ERROR);
+        return;
+    }
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg == CURLMSG_DONE) {
+            Finish(message->data.result);
+        }
+    }
+    if (!done_ && !Pending() && readTargetFilled_ == 0) {
+        curl_multi_poll(multi_, nullptr, 0, PollMilliseconds, nullptr);
+    }
+}
+
+void Transfer::Finish(CURLcode result) {
+    if (done_) {
+        return;
+    }
+    done_ = true;
+    result_ = result;
+    SaveCookies();
+}
+
+void Transfer::SaveCookies() {
+    if (!cookiesOn_ || cookiesSaved_) {
+        return;
+    }
+    cookiesSaved_ = true;
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(easy_, CURLINFO_COOKIELIST, &list) != CURLE_OK) {
+        return;
+    }
+    CookieLines after;
+    for (const curl_slist* item = list; item != nullptr; item = item->next) {
+        after.emplace_back(item->data);
+    }
+    curl_slist_free_all(list);
+    StoreCookieChanges(cookiesBefore_, after);
+}
+
+bool Transfer::Read(std::span<std::uint8_t> buffer, std::uint32_t& bytesRead) {
+    const std::lock_guard lock(mutex_);
+    bytesRead = 0;
+    if (!sent_) {
+        return false;
+    }
+    if (!Pending()) {
+        readTarget_ = buffer;
+        while (readTargetFilled_ == 0 && !Pending() && !done_) {
+            Step();
+        }
+        bytesRead = static_cast<std::uint32_t>(readTargetFilled_);
+        readTarget_ = {};
+        readTargetFilled_ = 0;
+    }
+    if (aborted_) {
+        Finish(CURLE_ABORTED_BY_CALLBACK);
+        bytesRead = 0;
+        return false;
+    }
+    if (bytesRead > 0) {
+        return true;
+    }
+    if (!Pending()) {
+        return result_ == CURLE_OK;
+    }
+    const std::size_t count = std::min(buffer.size(), pending_.size() - pendingOffset_);
+    std::memcpy(buffer.data(), pending_.data() + pendingOffset_, count);
+    pendingOffset_ += count;
+    if (!Pending()) {
+        pending_.clear();
+        pendingOffset_ = 0;
+    }
+    bytesRead = static_cast<std::uint32_t>(count);
+    return true;
+}
+
+std::optional<std::string> Transfer::Query(std::uint32_t infoLevel) {
+    const std::lock_guard lock(mutex_);
+    if (lastHeaderBlock_.empty()) {
+        return std::nullopt;
+    }
+    switch (infoLevel) {
+    case HTTP_QUERY_RAW_HEADERS_CRLF:
+        return lastHeaderBlock_;
+    case HTTP_QUERY_STATUS_CODE: {
+        long status = 0;
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+        return std::to_string(status);
+    }
+    case HTTP_QUERY_CONTENT_LENGTH: {
+        curl_off_t length = -1;
+        curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        return length < 0 ? std::nullopt : std::optional(std::to_string(length));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void Transfer::Abort() {
+    aborted_ = true;
+    curl_multi_wakeup(multi_);
+}
+
+void AbortTransfersInFlight() {
+    auto& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    for (Transfer* transfer : registry.live) {
+        transfer->Abort();
+    }
+}
+
+void RefuseTransfers() {
+    {
+        auto& registry = TheRegistry();
+        const std::lock_guard lock(registry.mutex);
+        registry.refusing = true;
+    }
+    AbortTransfersInFlight();
+}
+
+}  // namespace platform::net

@@ -1,0 +1,100 @@
+// One HTTP exchange on a libcurl handle, driven by the thread that reads it:
+// the send runs the exchange until the final response's headers are in, each
+// read runs it on until body bytes are there. At most what one step of the
+// exchange receives is held at a time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "platform/net/cookie_store.h"
+
+namespace platform::net {
+
+struct TransferSettings {
+    std::string url;                     // absolute http or https address
+    std::string verb;
+    bool http10 = false;                 // HTTP/1.0 instead of HTTP/1.1
+    std::optional<std::string> agent;    // none: no User-Agent line of the session
+    std::optional<std::string> proxy;    // none: the environment's; empty: no proxy
+    std::optional<std::string> noProxy;  // none: the environment's
+    std::uint32_t flags = 0;             // INTERNET_FLAG_...
+};
+
+class Transfer {
+public:
+    explicit Transfer(TransferSettings settings);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Whether the libcurl handles could be made.
+    bool Valid() const { return easy_ != nullptr && multi_ != nullptr; }
+
+    // Sends once; see HttpSendRequest.
+    bool Send(const std::string& headerBlock, std::span<const std::uint8_t> body);
+    // See InternetReadFile.
+    bool Read(std::span<std::uint8_t> buffer, std::uint32_t& bytesRead);
+    // The answer to an HTTP_QUERY_... level, if there is one.
+    std::optional<std::string> Query(std::uint32_t infoLevel);
+    // Ends the exchange as a failure; callable from any thread.
+    void Abort();
+
+private:
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+
+    void Configure(const std::string& headerBlock);
+    void ConfigureBody();
+    void ConfigureCookies();
+    void HeaderLine(std::string_view line);
+    void Step();
+    void Finish(CURLcode result);
+    void SaveCookies();
+    bool Pending() const { return pendingOffset_ < pending_.size(); }
+
+    TransferSettings settings_;
+    CURL* easy_ = nullptr;
+    CURLM* multi_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    std::vector<std::uint8_t> upload_;
+
+    std::mutex mutex_;  // one caller at a time on the exchange
+    std::atomic<bool> aborted_{false};
+    bool sent_ = false;
+    bool registered_ = false;
+    bool done_ = false;
+    CURLcode result_ = CURLE_OK;
+
+    std::vector<std::uint8_t> pending_;  // body bytes received, not yet read
+    std::size_t pendingOffset_ = 0;
+    std::span<std::uint8_t> readTarget_;  // the buffer of the read in progress
+    std::size_t readTargetFilled_ = 0;
+
+    std::string responseHeaders_;  // the response being received
+    std::string lastHeaderBlock_;  // the last complete one
+    bool locationSeen_ = false;
+    bool finalHeaders_ = false;
+
+    bool cookiesOn_ = false;
+    bool cookiesSaved_ = false;
+    CookieLines cookiesBefore_;
+};
+
+// The non-empty pieces of `text` between any of the `separators`.
+std::vector<std::string_view> SplitOnAny(std::string_view text, std::string_view separators);
+
+// Ends every transfer in flight.
+void AbortTransfersInFlight();
+// From now on every transfer fails at once, and those in flight are ended.
+void RefuseTransfers();
+
+}  // namespace platform::net

@@ -1,0 +1,212 @@
+// A small HTTP server on 127.0.0.1 for tests: it records every request byte
+// for byte as it arrived and answers with the raw bytes a test crafts. Each
+// connection carries one exchange; the server closes it after the answer.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace loopback {
+
+struct RecordedRequest {
+    std::string requestLine;               // without its line end
+    std::vector<std::string> headerLines;  // in the order they arrived, without line ends
+    std::string body;
+
+    // The value of the first header line of this name (any letter case), or "".
+    std::string Header(const std::string& name) const {
+        const std::string prefix = Lower(name) + ":";
+        for (const auto& line : headerLines) {
+            if (Lower(line.substr(0, prefix.size())) == prefix) {
+                const auto value = line.find_first_not_of(' ', prefix.size());
+                return value == std::string::npos ? "" : line.substr(value);
+            }
+        }
+        return "";
+    }
+
+    static std::string Lower(std::string text) {
+        for (auto& c : text) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return text;
+    }
+};
+
+struct Reply {
+    std::string bytes;      // written as they are
+    bool holdOpen = false;  // keep the connection open until the server stops
+};
+
+// A complete answer with Content-Length and "Connection: close".
+inline std::string Response(int status, const std::string& body,
+                            const std::vector<std::string>& headerLines = {}) {
+    std::string text = "HTTP/1.1 " + std::to_string(status) + " Status\r\n";
+    for (const auto& line : headerLines) {
+        text += line + "\r\n";
+    }
+    text += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+    return text + body;
+}
+
+class Server {
+public:
+    using Responder = std::function<Reply(const RecordedRequest&)>;
+
+    explicit Server(Responder responder) : responder_(std::move(responder)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listener_, 64) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            throw std::runtime_error("loopback server: cannot listen");
+        }
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { AcceptLoop(); });
+    }
+
+    ~Server() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        stopped_.notify_all();
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        for (auto& thread : connections_) {
+            thread.join();
+        }
+        ::close(listener_);
+    }
+
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    int Port() const { return port_; }
+    std::string Url(const std::string& path = "/") const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    std::vector<RecordedRequest> Requests() const {
+        const std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    std::size_t ConnectionCount() const { return connectionCount_; }
+
+private:
+    void AcceptLoop() {
+        for (;;) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) {
+                return;
+            }
+            ++connectionCount_;
+            connections_.emplace_back([this, client] { Serve(client); });
+        }
+    }
+
+    void Serve(int client) {
+        RecordedRequest request;
+        if (ReadRequest(client, request)) {
+            {
+                const std::lock_guard lock(mutex_);
+                requests_.push_back(request);
+            }
+            const Reply reply = responder_(request);
+            WriteAll(client, reply.bytes);
+            if (reply.holdOpen) {
+                std::unique_lock lock(mutex_);
+                stopped_.wait(lock, [this] { return stopping_; });
+            }
+        }
+        ::shutdown(client, SHUT_RDWR);
+        ::close(client);
+    }
+
+    static bool ReadRequest(int client, RecordedRequest& request) {
+        std::string data;
+        char buffer[4096];
+        std::size_t headEnd = std::string::npos;
+        while ((headEnd = data.find("\r\n\r\n")) == std::string::npos) {
+            const ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
+            if (count <= 0) {
+                return false;
+            }
+            data.append(buffer, static_cast<std::size_t>(count));
+            if (!std::isalpha(static_cast<unsigned char>(data[0]))) {
+                return false;  // not HTTP (a TLS handshake, say): hang up
+            }
+        }
+        std::size_t start = 0;
+        for (std::size_t end; (end = data.find("\r\n", start)) <= headEnd; start = end + 2) {
+            auto& target = request.requestLine.empty() ? request.requestLine
+                                                       : request.headerLines.emplace_back();
+            target = data.substr(start, end - start);
+        }
+        const std::string length = request.Header("Content-Length");
+        const std::size_t bodySize = length.empty() ? 0 : std::stoul(length);
+        request.body = data.substr(headEnd + 4);
+        while (request.body.size() < bodySize) {
+            const ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
+            if (count <= 0) {
+                return false;
+            }
+            request.body.append(buffer, static_cast<std::size_t>(count));
+        }
+        return true;
+    }
+
+    static void WriteAll(int client, const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t count = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (count <= 0) {
+                return;
+            }
+            sent += static_cast<std::size_t>(count);
+        }
+    }
+
+    Responder responder_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    std::vector<std::thread> connections_;  // touched by the acceptor only, until it has ended
+    mutable std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+    std::vector<RecordedRequest> requests_;
+    std::atomic<std::size_t> connectionCount_{0};
+};
+
+// A port on 127.0.0.1 where nothing listens.
+inline int UnusedPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace loopback

@@ -1,0 +1,305 @@
+#include "web/http_request.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/net/http_read_file.h"
+#include "tests/support/loopback_server.h"
+
+namespace web {
+namespace {
+
+using loopback::RecordedRequest;
+using loopback::Reply;
+using loopback::Response;
+using loopback::Server;
+
+std::string AsString(const ByteBuffer& bytes) { return std::string(bytes.begin(), bytes.end()); }
+ByteBuffer AsBytes(const std::string& text) { return ByteBuffer(text.begin(), text.end()); }
+
+std::string HostLine(const Server& server) { return "Host: 127.0.0.1:" + std::to_string(server.Port()); }
+
+// The default lines for an address, as the caller's `headers` receives them.
+std::string DefaultBlock(const std::string& url) {
+    return "Accept: */*\r\nReferer: " + url +
+           "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded";
+}
+
+// Answers with the Cookie line it got; "/set" paths also set two cookies.
+Reply CookieReply(const RecordedRequest& request) {
+    if (request.requestLine.find("/set") != std::string::npos) {
+        return Reply{Response(200, "set", {"Set-Cookie: sid=abc; HttpOnly", "set-cookie: lang = zh"})};
+    }
+    return Reply{Response(200, request.Header("Cookie"))};
+}
+
+TEST(HttpRequestTest, ResolverPostSendsTheDefaultBlockAndTheFormText) {
+    Server server([](const auto&) { return Reply{Response(200, "http://mp3.example/song.mp3")}; });
+    const std::string url = server.Url("/resolve.php?id=7");
+    HttpRequestArgs args{.url = url, .method = HttpMethod::Post, .postText = "token=ab%20c&id=7"};
+
+    EXPECT_EQ(AsString(HttpRequest(args)), "http://mp3.example/song.mp3");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestLine, "POST /resolve.php?id=7 HTTP/1.1");
+    EXPECT_EQ(requests[0].headerLines,
+              (std::vector<std::string>{HostLine(server), "User-Agent: " + DefaultUserAgent, "Accept: */*",
+                                        "Referer: " + url, "Accept-Language: zh-cn",
+                                        "Content-Type: application/x-www-form-urlencoded", "Content-Length: 17"}));
+    EXPECT_EQ(requests[0].body, "token=ab%20c&id=7");
+    EXPECT_EQ(args.headers, DefaultBlock(url));
+    EXPECT_EQ(args.postBytes, AsBytes("token=ab%20c&id=7"));
+    EXPECT_TRUE(args.returnedHeaders.starts_with("HTTP/1.1 200 Status\r\n"));
+    EXPECT_TRUE(args.returnedHeaders.ends_with("\r\n\r\n"));
+    EXPECT_EQ(args.returnedCookies, "");
+    EXPECT_FALSE(args.cookies.has_value());
+}
+
+TEST(HttpRequestTest, GetSendsNoBodyAndOddMethodsAreGets) {
+    Server server([](const auto&) { return Reply{Response(200, "")}; });
+    for (const auto method : {HttpMethod::Get, static_cast<HttpMethod>(3), static_cast<HttpMethod>(-1)}) {
+        const std::string url = server.Url("/page");
+        HttpRequestArgs args{.url = url, .method = method, .postText = "ignored"};
+        EXPECT_TRUE(HttpRequest(args).empty());
+        const auto request = server.Requests().back();
+        EXPECT_EQ(request.requestLine, "GET /page HTTP/1.1");
+        EXPECT_EQ(request.body, "");
+        EXPECT_EQ(request.Header("Content-Length"), "");
+        EXPECT_EQ(args.headers, DefaultBlock(url));
+        EXPECT_TRUE(args.postBytes.empty());
+    }
+}
+
+TEST(HttpRequestTest, HeadAndPostTakeGivenBytesOverThePostText) {
+    Server server([](const RecordedRequest& request) {
+        return Reply{request.requestLine.starts_with("HEAD") ? "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n"
+                                                             : Response(200, "posted")};
+    });
+    struct Case {
+        HttpMethod method;
+        std::string postText;
+        ByteBuffer postBytes;
+        std::string sent;
+    };
+    for (const auto& c : {Case{HttpMethod::Head, "q=1", {}, "q=1"}, Case{HttpMethod::Post, "q=1", AsBytes("raw"), "raw"},
+                          Case{HttpMethod::Post, "", {}, ""}}) {
+        HttpRequestArgs args{.url = server.Url("/p"), .method = c.method, .postText = c.postText, .postBytes = c.postBytes};
+        const ByteBuffer body = HttpRequest(args);
+        EXPECT_EQ(AsString(body), c.method == HttpMethod::Head ? "" : "posted");
+        const auto request = server.Requests().back();
+        EXPECT_EQ(request.requestLine.substr(0, 4), c.method == HttpMethod::Head ? "HEAD" : "POST");
+        EXPECT_EQ(request.body, c.sent);
+        EXPECT_EQ(args.postBytes, AsBytes(c.sent));
+    }
+}
+
+TEST(HttpRequestTest, HeaderBlockAndUserAgentFollowTheCallersText) {
+    Server server([](const auto&) { return Reply{Response(200, "")}; });
+    const std::string url = server.Url("/h");
+    const std::string tail = "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded";
+    struct Case {
+        std::string headers;
+        std::string block;                         // what `headers` becomes
+        std::vector<std::string> userAgentLines;  // as they arrive
+    };
+    const std::vector<Case> cases = {
+        {"User-Agent: X", "User-Agent: X\r\nAccept: */*\r\nReferer: " + url + tail, {"User-Agent: X"}},
+        {"user-agent: Y\r\nX-A: 1", "user-agent: Y\r\nX-A: 1\r\nAccept: */*\r\nReferer: " + url + tail,
+         {"user-agent: Y"}},
+        {"X-A: 1\r\nUser-Agent: Z", "X-A: 1\r\nUser-Agent: Z\r\nAccept: */*\r\nReferer: " + url + tail,
+         {"User-Agent: Z"}},
+        {"User-Agent:", "User-Agent:\r\nAccept: */*\r\nReferer: " + url + tail, {}},
+        {"X-A: 1\r\n", "X-A: 1\r\n\r\nAccept: */*\r\nReferer: " + url + tail, {"User-Agent: " + DefaultUserAgent}},
+        {"Accept: text/html\r\nReferer: mine", "Accept: text/html\r\nReferer: mine" + tail,
+         {"User-Agent: " + DefaultUserAgent}},
+    };
+    for (const auto& c : cases) {
+        HttpRequestArgs args{.url = url, .headers = c.headers};
+        HttpRequest(args);
+        EXPECT_EQ(args.headers, c.block) << c.headers;
+        std::vector<std::string> agents;
+        const auto request = server.Requests().back();
+        for (const auto& line : request.headerLines) {
+            if (RecordedRequest::Lower(line).starts_with("user-agent:")) {
+                agents.push_back(line);
+            }
+        }
+        EXPECT_EQ(agents, c.userAgentLines) << c.headers;
+    }
+
+    // An address holding "Content-Type:" keeps the block from getting one.
+    const std::string odd = server.Url("/h?x=Content-Type:");
+    HttpRequestArgs args{.url = odd};
+    HttpRequest(args);
+    EXPECT_EQ(args.headers, "Accept: */*\r\nReferer: " + odd + "\r\nAccept-Language: zh-cn");
+}
+
+TEST(HttpRequestTest, HeaderLineValueIsTheTrimmedTextAfterTheFirstColon) {
+    for (const auto& [text, value] : std::vector<std::pair<Text, Text>>{
+             {"User-Agent:  X ", "X"}, {"no colon", ""}, {"a: b: c", "b: c"}, {"X-A: 1\r\nUser-Agent: Z", "1\r\nUser-Agent: Z"},
+             {"k:\xA1\xA1v\xA1\xA1", "v"}, {"k:\tv\r\n", "\tv\r\n"}}) {
+        EXPECT_EQ(HeaderLineValue(text), value) << text;
+    }
+}
+
+TEST(HttpRequestTest, CookiesAbsentUseTheProcessStoreAndAreNotMerged) {
+    Server server(&CookieReply);
+    HttpRequestArgs set{.url = server.Url("/absent/set")};
+    HttpRequest(set);
+    EXPECT_EQ(set.returnedCookies, "sid=abc; lang = zh");
+    EXPECT_FALSE(set.cookies.has_value());
+    EXPECT_EQ(server.Requests().back().Header("Cookie"), "");
+
+    HttpRequestArgs get{.url = server.Url("/absent/get")};
+    const std::string sent = AsString(HttpRequest(get));
+    EXPECT_NE(sent.find("sid=abc"), std::string::npos) << sent;
+    EXPECT_EQ(get.headers.find("Cookie:"), std::string::npos);
+}
+
+TEST(HttpRequestTest, CookiesGivenAreHandledByTheCallerAndMerged) {
+    Server server(&CookieReply);
+    struct Case {
+        std::string given;
+        std::string cookieLine;  // as it arrives
+        std::string merged;
+    };
+    for (const auto& c : {Case{"", "", "sid=abc; lang=zh"},
+                          Case{"old=1; sid=zzz", "old=1; sid=zzz", "sid=abc; lang=zh; old=1"}}) {
+        HttpRequestArgs args{.url = server.Url("/given/set"), .cookies = c.given};
+        HttpRequest(args);
+        EXPECT_EQ(server.Requests().back().Header("Cookie"), c.cookieLine);
+        EXPECT_EQ(*args.cookies, c.merged);
+        EXPECT_EQ(args.returnedCookies, "sid=abc;lang=zh");
+    }
+    // Nothing went into the process store.
+    HttpRequestArgs later{.url = server.Url("/given/get")};
+    EXPECT_EQ(AsString(HttpRequest(later)), "");
+
+    // A Cookie line of the caller's own and a given list: two lines.
+    HttpRequestArgs both{.url = server.Url("/given/get"), .cookies = "b=2", .headers = "Cookie: a=1"};
+    HttpRequest(both);
+    std::vector<std::string> cookieLines;
+    const auto request = server.Requests().back();
+    for (const auto& line : request.headerLines) {
+        if (line.starts_with("Cookie:")) {
+            cookieLines.push_back(line);
+        }
+    }
+    EXPECT_EQ(cookieLines, (std::vector<std::string>{"Cookie: a=1", "Cookie: b=2"}));
+}
+
+TEST(HttpRequestTest, CookieSetByThePageFetchGoesWithLaterRequestsWithoutOwnCookies) {
+    Server server([](const RecordedRequest& request) {
+        if (request.requestLine.find("/fetch/set") != std::string::npos) {
+            return Reply{Response(200, "", {"Set-Cookie: shared=1; Path=/fetch"})};
+        }
+        return Reply{Response(200, request.Header("Cookie"))};
+    });
+    platform::net::HttpReadFile(server.Url("/fetch/set"));
+    HttpRequestArgs absent{.url = server.Url("/fetch/get")};
+    EXPECT_EQ(AsString(HttpRequest(absent)), "shared=1");
+    HttpRequestArgs given{.url = server.Url("/fetch/get"), .cookies = ""};
+    EXPECT_EQ(AsString(HttpRequest(given)), "");
+}
+
+TEST(HttpRequestTest, ResponseHeadersMustFitIntoTheirRoom) {
+    // Padding that makes the whole header text exactly `size` bytes long.
+    const auto responseOfSize = [](std::size_t size) {
+        const std::string frame = Response(200, "body", {"Set-Cookie: c=1", "X-Pad: "});
+        return Response(200, "body", {"Set-Cookie: c=1", "X-Pad: " + std::string(size - (frame.size() - 4), 'p')});
+    };
+    std::size_t size = 0;
+    Server server([&](const auto&) { return Reply{responseOfSize(size)}; });
+    for (const std::size_t s : {std::size_t{4999}, std::size_t{5000}, std::size_t{9000}}) {
+        size = s;
+        HttpRequestArgs args{.url = server.Url("/big/page")};
+        EXPECT_EQ(AsString(HttpRequest(args)), "body");
+        if (s < ResponseHeaderBufferSize) {
+            EXPECT_EQ(args.returnedHeaders.size(), s);
+            EXPECT_EQ(args.returnedCookies, "c=1");
+        } else {
+            EXPECT_EQ(args.returnedHeaders, std::string(ResponseHeaderBufferSize, ' '));
+            EXPECT_EQ(args.returnedCookies, "");
+        }
+    }
+}
+
+TEST(HttpRequestTest, EveryLetterCaseOfSetCookieIsUnified) {
+    Server server([](const auto&) {
+        return Reply{Response(200, "", {"SET-COOKIE: a=1; path=/unify", "set-cookie: b=2", "X-Note: set-cookie"})};
+    });
+    HttpRequestArgs args{.url = server.Url("/unify/x"), .cookies = ""};
+    HttpRequest(args);
+    EXPECT_NE(args.returnedHeaders.find("Set-Cookie: a=1; path=/unify\r\nSet-Cookie: b=2\r\nX-Note: Set-Cookie\r\n"),
+              std::string::npos)
+        << args.returnedHeaders;
+    // The X-Note line holds the name too: its item is the line itself.
+    EXPECT_EQ(args.returnedCookies, "a=1;b=2;X-Note:Set-Cookie");
+}
+
+TEST(HttpRequestTest, StatusIsNotLookedAtAndRedirectsFollowUnlessTold) {
+    Server server([](const RecordedRequest& request) {
+        if (request.requestLine.starts_with("GET /old")) {
+            return Reply{Response(302, "moved", {"Location: /new"})};
+        }
+        if (request.requestLine.starts_with("GET /new")) {
+            return Reply{Response(200, "new page")};
+        }
+        return Reply{Response(404, "no such page")};
+    });
+    HttpRequestArgs missing{.url = server.Url("/gone")};
+    EXPECT_EQ(AsString(HttpRequest(missing)), "no such page");
+    EXPECT_TRUE(missing.returnedHeaders.starts_with("HTTP/1.1 404"));
+    HttpRequestArgs followed{.url = server.Url("/old")};
+    EXPECT_EQ(AsString(HttpRequest(followed)), "new page");
+    EXPECT_TRUE(followed.returnedHeaders.starts_with("HTTP/1.1 200"));
+    HttpRequestArgs stopped{.url = server.Url("/old"), .noRedirect = true};
+    EXPECT_EQ(AsString(HttpRequest(stopped)), "moved");
+    EXPECT_TRUE(stopped.returnedHeaders.starts_with("HTTP/1.1 302"));
+}
+
+TEST(HttpRequestTest, ProxyOfAPlainAddressIsUsedForHttp) {
+    Server proxy([](const auto&) { return Reply{Response(200, "via proxy")}; });
+    HttpRequestArgs args{.url = "http://www.lyrafen.invalid/song?id=1",
+                         .proxy = "127.0.0.1:" + std::to_string(proxy.Port())};
+    EXPECT_EQ(AsString(HttpRequest(args)), "via proxy");
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0].requestLine, "GET http://www.lyrafen.invalid/song?id=1 HTTP/1.1");
+}
+
+TEST(HttpRequestTest, BodyCutShortGivesThePartRead) {
+    const std::string part(3000, 'x');
+    Server server([&](const auto&) { return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + part}; });
+    HttpRequestArgs args{.url = server.Url("/cut")};
+    EXPECT_EQ(AsString(HttpRequest(args)), part);
+}
+
+TEST(HttpRequestTest, UnreachableServerStillWritesTheBlockAndMerges) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(loopback::UnusedPort()) + "/x";
+    HttpRequestArgs args{.url = url, .method = HttpMethod::Post, .postText = "a=1", .cookies = "k = v",
+                         .returnedCookies = "stale", .returnedHeaders = "stale"};
+    EXPECT_TRUE(HttpRequest(args).empty());
+    EXPECT_EQ(args.headers, DefaultBlock(url) + "\r\nCookie: k = v");
+    EXPECT_EQ(args.postBytes, AsBytes("a=1"));
+    EXPECT_EQ(args.returnedHeaders, std::string(ResponseHeaderBufferSize, ' '));
+    EXPECT_EQ(args.returnedCookies, "");
+    EXPECT_EQ(*args.cookies, "k=v");
+}
+
+TEST(HttpRequestTest, AddressWithControlBytesIsNeverOpened) {
+    Server server([](const auto&) { return Reply{Response(200, "reached")}; });
+    for (const std::string& url : {server.Url("/a\r\nX-Injected: 1"), server.Url("/a\nb"), server.Url("/a#\r\nX: 1"),
+                                   server.Url("/a\x7f")}) {
+        HttpRequestArgs args{.url = url, .method = HttpMethod::Post, .postText = "p", .cookies = "c=1",
+                             .returnedCookies = "untouched", .headers = "", .returnedHeaders = "untouched"};
+        EXPECT_TRUE(HttpRequest(args).empty());
+        EXPECT_EQ(args.headers, "");
+        EXPECT_TRUE(args.postBytes.empty());
+        EXPECT_EQ(args.returnedHeaders, "untouched");
+        EXPECT_EQ(args.returnedCookies, "untouched");
+        EXPECT_EQ(*args.cookies, "c=1");
+    }
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+}
+
+}  // namespace
+}  // namespace web

@@ -1,0 +1,205 @@
+#include "web/http_request.h"
+
+#include <array>
+#include <initializer_list>
+#include <span>
+
+#include "platform/net/internet.h"
+#include "platform/text/text_ops.h"
+#include "web/cookie_list.h"
+#include "web/text_between.h"
+#include "web/url_parts.h"
+
+namespace web {
+namespace {
+
+namespace net = platform::net;
+using platform::text::BlankText;
+using platform::text::ReplaceText;
+using platform::text::SplitText;
+using platform::text::TextLeft;
+using platform::text::TextLength;
+using platform::text::ToBytes;
+using platform::text::ToLowerCase;
+using platform::text::TrimSpaces;
+
+const Text LineEnd = "\r\n";
+const Text UserAgentName = "User-Agent:";
+const Text SetCookieName = "Set-Cookie";
+const Text SetCookieLineStart = "Set-Cookie:";
+const Text ProxyPrefix = "http=";
+const Text ProtocolVersion = "HTTP/1.1";
+
+// A byte-wise search anywhere in the text, exact case.
+bool Contains(const Text& text, const Text& sought) { return text.find(sought) != Text::npos; }
+
+Text Verb(HttpMethod method) {
+    switch (method) {
+    case HttpMethod::Post:
+        return "POST";
+    case HttpMethod::Head:
+        return "HEAD";
+    default:
+        return "GET";
+    }
+}
+
+bool IsSecure(const Text& url) { return ToLowerCase(TextLeft(url, 5)) == "https"; }
+
+// Taken from the caller's header text as it came in.
+Text ChooseUserAgent(const Text& headers) {
+    if (!Contains(ToLowerCase(headers), ToLowerCase(UserAgentName))) {
+        return DefaultUserAgent;
+    }
+    const Text agent = TrimSpaces(TextBetween(headers, UserAgentName, LineEnd));
+    return agent.empty() ? HeaderLineValue(headers) : agent;
+}
+
+net::InternetHandle OpenSession(const Text& agent, bool secure, const Text& proxy) {
+    const std::optional<Text> sessionAgent = agent.empty() ? std::nullopt : std::optional(agent);
+    if (proxy.empty()) {
+        return net::InternetOpen(sessionAgent, net::INTERNET_OPEN_TYPE_DIRECT, std::nullopt, std::nullopt);
+    }
+    return net::InternetOpen(sessionAgent, net::INTERNET_OPEN_TYPE_PROXY, secure ? proxy : ProxyPrefix + proxy,
+                             Text());
+}
+
+std::uint32_t RequestFlags(bool cookiesGiven, bool noRedirect, bool secure) {
+    std::uint32_t flags = net::INTERNET_FLAG_RELOAD | net::INTERNET_FLAG_NEED_FILE;
+    if (cookiesGiven) {
+        flags |= net::INTERNET_FLAG_NO_COOKIES;
+    }
+    if (noRedirect) {
+        flags |= net::INTERNET_FLAG_NO_AUTO_REDIRECT;
+    }
+    return flags | (secure ? net::INTERNET_FLAG_SECURE : net::INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
+}
+
+// Completes the caller's header lines in place with the default lines.
+void CompleteHeaderBlock(Text& headers, const Text& url, const std::optional<Text>& cookies) {
+    if (headers.empty()) {
+        headers = "Accept: */*";
+    } else if (!Contains(headers, "Accept:")) {
+        headers += "\r\nAccept: */*";
+    }
+    if (!Contains(headers, "Referer:")) {
+        headers += "\r\nReferer: " + url;
+    }
+    if (!Contains(headers, "Accept-Language:")) {
+        headers += "\r\nAccept-Language: zh-cn";
+    }
+    if (!Contains(headers, "Content-Type:")) {
+        headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+    }
+    if (cookies && !cookies->empty()) {
+        headers += "\r\nCookie: " + *cookies;
+    }
+}
+
+void SendRequest(net::InternetHandle request, HttpRequestArgs& args, HttpMethod method) {
+    if (method == HttpMethod::Get) {
+        net::HttpSendRequest(request, args.headers, {});
+        return;
+    }
+    if (args.postBytes.empty()) {
+        args.postBytes = ToBytes(args.postText);
+    }
+    net::HttpSendRequest(request, args.headers, args.postBytes);
+}
+
+ByteBuffer ReadBody(net::InternetHandle request) {
+    ByteBuffer body;
+    std::array<std::uint8_t, ReadChunkSize> buffer{};
+    std::uint32_t count = 0;
+    do {
+        net::InternetReadFile(request, buffer, count);
+        body.insert(body.end(), buffer.begin(), buffer.begin() + count);
+    } while (count > 0);
+    return body;
+}
+
+// The raw response headers, with every letter case of "Set-Cookie" unified;
+// 5000 spaces when they cannot be had or do not fit.
+Text ResponseHeaders(net::InternetHandle request) {
+    Text headers = BlankText(ResponseHeaderBufferSize);
+    std::uint32_t length = 0;
+    if (net::HttpQueryInfo(request, net::HTTP_QUERY_RAW_HEADERS_CRLF, headers, length)) {
+        headers.resize(length);
+    }
+    return ReplaceText(headers, SetCookieName, SetCookieName, std::nullopt, std::nullopt, false);
+}
+
+Text CookieOfLine(const Text& line) {
+    if (Contains(line, ";")) {
+        return TrimSpaces(TextBetween(line, SetCookieLineStart, ";"));
+    }
+    return TrimSpaces(ReplaceText(line, SetCookieLineStart, std::nullopt, std::nullopt, std::nullopt, false));
+}
+
+Text CookiesOfResponse(const Text& responseHeaders) {
+    Text cookies;
+    for (const Text& line : SplitText(responseHeaders, LineEnd)) {
+        if (Contains(line, SetCookieName)) {
+            cookies += CookieOfLine(line) + "; ";
+        }
+    }
+    return TextLeft(cookies, TextLength(cookies) - 2);
+}
+
+// Closes the handles in the order given, skipping those not opened.
+void CloseHandles(std::initializer_list<net::InternetHandle> handles) {
+    for (const auto handle : handles) {
+        if (handle != 0) {
+            net::InternetCloseHandle(handle);
+        }
+    }
+}
+
+HttpMethod NormalMethod(HttpMethod method) {
+    const auto value = static_cast<std::int32_t>(method);
+    return value == 1 || value == 2 ? method : HttpMethod::Get;
+}
+
+}  // namespace
+
+ByteBuffer HttpRequest(HttpRequestArgs& args) {
+    const HttpMethod method = NormalMethod(args.method);
+    const bool secure = IsSecure(args.url);
+    // An address with a line end or another control byte would leak into the
+    // request line or the Referer line: such a request cannot be opened.
+    if (net::HasControlByte(args.url)) {
+        return {};
+    }
+    const net::InternetHandle session = OpenSession(ChooseUserAgent(args.headers), secure, args.proxy);
+    if (session == 0) {
+        return {};
+    }
+    const net::InternetHandle connection = net::InternetConnect(session, UrlHost(args.url), UrlPort(args.url));
+    const net::InternetHandle request =
+        connection == 0 ? 0
+                        : net::HttpOpenRequest(connection, Verb(method), UrlPath(args.url), ProtocolVersion,
+                                               RequestFlags(args.cookies.has_value(), args.noRedirect, secure));
+    if (request == 0) {
+        CloseHandles({connection, session});
+        return {};
+    }
+
+    CompleteHeaderBlock(args.headers, args.url, args.cookies);
+    SendRequest(request, args, method);
+    ByteBuffer body = ReadBody(request);
+    args.returnedHeaders = ResponseHeaders(request);
+    CloseHandles({request, connection, session});
+
+    args.returnedCookies = CookiesOfResponse(args.returnedHeaders);
+    if (args.cookies) {
+        MergeCookies(*args.cookies, args.returnedCookies);
+    }
+    return body;
+}
+
+Text HeaderLineValue(const Text& text) {
+    const auto colon = text.find(':');
+    return colon == Text::npos ? Text() : TrimSpaces(text.substr(colon + 1));
+}
+
+}  // namespace web
