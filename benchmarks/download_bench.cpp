@@ -1,0 +1,128 @@
+// Saving a large song through the programs' download path (the fetch and the
+// whole-file write) against curl saving the same address, in the same run.
+// Each side runs in a child process of its own, so its peak resident memory
+// is measured alone. The last line gives the two ratios.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "player/resolve/song_fetch.h"
+#include "site/demo_site.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t SongSize = std::size_t{256} << 20;
+constexpr int Rounds = 3;
+
+struct ChildRun {
+    double seconds = 0;
+    long peakKib = 0;
+    bool succeeded = false;
+};
+
+// Runs `arguments` as a child process and measures its wall time and peak
+// resident memory.
+ChildRun RunChild(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKib = usage.ru_maxrss;
+    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+bool SameSize(const std::filesystem::path& file)
+{
+    std::error_code error;
+    return std::filesystem::file_size(file, error) == SongSize && !error;
+}
+
+ChildRun Best(const std::vector<ChildRun>& runs)
+{
+    ChildRun best = runs.front();
+    for (const ChildRun& run : runs) {
+        if (run.seconds < best.seconds) {
+            best.seconds = run.seconds;
+        }
+        best.peakKib = std::max(best.peakKib, run.peakKib);
+        best.succeeded = best.succeeded && run.succeeded;
+    }
+    return best;
+}
+
+int RunBenchmark()
+{
+    const std::string self = "/proc/self/exe";
+    // The demo site serves the song padded to SongSize bytes, generated as it is sent.
+    site::SiteOptions options;
+    options.hugeBodySize = SongSize;
+    options.pathFaults["/mp3/" + std::to_string(site::DefaultSongId) + ".mp3"] = site::Fault::HugeBody;
+    const site::DemoSite server(options);
+    const std::string address = server.Mp3Address(site::DefaultSongId);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("download_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string ours = (folder / "ours.mp3").string();
+    const std::string theirs = (folder / "curl.mp3").string();
+
+    std::vector<ChildRun> ourRuns;
+    std::vector<ChildRun> curlRuns;
+    for (int round = 0; round < Rounds; ++round) {
+        ourRuns.push_back(RunChild({self, "--fetch", address, ours}));
+        ourRuns.back().succeeded = ourRuns.back().succeeded && SameSize(ours);
+        curlRuns.push_back(RunChild({"curl", "-s", "-o", theirs, address}));
+        curlRuns.back().succeeded = curlRuns.back().succeeded && SameSize(theirs);
+        std::filesystem::remove(ours);
+        std::filesystem::remove(theirs);
+    }
+    std::filesystem::remove_all(folder);
+
+    const ChildRun our = Best(ourRuns);
+    const ChildRun curl = Best(curlRuns);
+    const double mib = static_cast<double>(SongSize) / (1 << 20);
+    std::printf("song %.0f MiB, best of %d rounds\n", mib, Rounds);
+    std::printf("download path: %.3f s (%.0f MiB/s), peak %.1f MiB%s\n", our.seconds, mib / our.seconds,
+                our.peakKib / 1024.0, our.succeeded ? "" : ", FAILED");
+    std::printf("curl -s -o:    %.3f s (%.0f MiB/s), peak %.1f MiB%s\n", curl.seconds, mib / curl.seconds,
+                curl.peakKib / 1024.0, curl.succeeded ? "" : ", FAILED");
+    const double throughputRatio = curl.seconds / our.seconds;
+    const double memoryRatio = (our.peakKib / 1024.0) / mib;
+    const double memoryBudgetRatio = (our.peakKib / 1024.0) / (1.25 * mib + 32);
+    std::printf("throughput vs curl %.2f (goal >= 0.80); peak memory / song size %.2f, / budget %.2f (goal <= 1.00)\n",
+                throughputRatio, memoryRatio, memoryBudgetRatio);
+    return our.succeeded && curl.succeeded ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--fetch") {
+        return player::FetchSongToFile(argv[2], argv[3]) ? 0 : 1;
+    }
+    return RunBenchmark();
+}

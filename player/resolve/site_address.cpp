@@ -1,0 +1,24 @@
+#include "player/resolve/site_address.h"
+
+#include <cstdlib>
+
+namespace player {
+namespace {
+
+platform::text::Text ReadSiteAddress()
+{
+    if (const char* site = std::getenv("LYRAFEN_SITE"); site != nullptr && *site != '\0') {
+        return site;
+    }
+    return platform::text::Text("http://") + LYRAFEN_SITE_HOST;
+}
+
+}  // namespace
+
+const platform::text::Text& SiteAddress()
+{
+    static const platform::text::Text address = ReadSiteAddress();
+    return address;
+}
+
+}  // namespace player

@@ -1,0 +1,57 @@
+#include "player/song_download.h"
+
+#include "platform/sys/safe_file.h"
+#include "platform/sys/start_thread.h"
+#include "platform/ui/common_dlg.h"
+#include "platform/ui/message_box.h"
+#include "player/globals.h"
+#include "player/player_window.h"
+#include "player/resolve/resolve_song_address.h"
+#include "player/resolve/song_fetch.h"
+
+namespace player {
+namespace {
+
+using platform::text::Text;
+
+Text SongFileName(const Text& songName)
+{
+    return songName + SongFileExtension;
+}
+
+// Saves the song at `address` as its name + ".mp3" in the current folder. A
+// name that would place the file elsewhere, or that Windows could not
+// create, saves nothing.
+bool SaveSong(const Text& songName, const Text& address)
+{
+    return platform::sys::IsPlainFileName(songName) && FetchSongToFile(address, SongFileName(songName));
+}
+
+}  // namespace
+
+void OnDownloadMenuSelect(PlayerWindow& window)
+{
+    ResolvedSongAddress.Set(ResolveSongAddress(MenuSongId.Get()));
+    DownloadSongAddress.Set(ResolvedSongAddress.Get());
+    window.通用对话框1.FileName(SongFileName(MenuSongName.Get()));
+    platform::sys::StartThread(DownloadSongThread);
+}
+
+void DownloadSongThread(std::int32_t)
+{
+    if (PlayerWindow* window = CurrentPlayerWindow()) {
+        DownloadSong(*window);
+    }
+}
+
+void DownloadSong(PlayerWindow& window)
+{
+    if (!platform::ui::OpenCommonDialog(window.通用对话框1)) {
+        return;
+    }
+    const bool saved = SaveSong(MenuSongName.Get(), DownloadSongAddress.Get());
+    platform::ui::InfoBox(saved ? DownloadSucceededText : DownloadFailedText, platform::ui::ButtonsOkCancel,
+                          ResultBoxTitle);
+}
+
+}  // namespace player

@@ -1,0 +1,139 @@
+#include "platform/sys/safe_file.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/sys/safe_file_test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::sys::IsPlainFileName;
+using platform::sys::WriteFileWhole;
+using platform::text::ByteBuffer;
+using platform::text::Text;
+using test_files::ReadBytes;
+
+class SafeFileTest : public ::testing::Test {
+protected:
+    Text PathOf(const std::string& name) const { return (folder_.Path() / name).string(); }
+    std::vector<std::string> FolderEntries() const { return test_files::FolderEntries(folder_.Path()); }
+
+    static ByteBuffer Pattern(std::size_t size)
+    {
+        ByteBuffer data(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        }
+        return data;
+    }
+
+    test_files::TestFolder folder_;
+};
+
+TEST_F(SafeFileTest, WritesNewAndReplacesExistingFilesWhole)
+{
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{3 << 20}}) {
+        const ByteBuffer data = Pattern(size);
+        ASSERT_TRUE(WriteFileWhole(PathOf("song.mp3"), data)) << size;
+        EXPECT_EQ(ReadBytes(folder_.Path() / "song.mp3"), data) << size;
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.mp3"}) << size;
+    }
+}
+
+TEST_F(SafeFileTest, RelativeNameLandsInCurrentFolder)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(folder_.Path());
+    const bool written = WriteFileWhole("relative.mp3", Pattern(10));
+    fs::current_path(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ReadBytes(folder_.Path() / "relative.mp3"), Pattern(10));
+}
+
+TEST_F(SafeFileTest, GbkNameIsStoredAsUtf8)
+{
+    // "歌曲.mp3" in GBK
+    ASSERT_TRUE(WriteFileWhole(PathOf("\xB8\xE8\xC7\xFA.mp3"), Pattern(5)));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"歌曲.mp3"});
+}
+
+TEST_F(SafeFileTest, FailuresLeaveFolderAsItWas)
+{
+    fs::create_directory(folder_.Path() / "taken");
+    std::ofstream(folder_.Path() / "keep.mp3") << "old";
+    const std::vector<std::string> before = FolderEntries();
+
+    EXPECT_FALSE(WriteFileWhole("", Pattern(4)));
+    EXPECT_FALSE(WriteFileWhole(PathOf("missing/song.mp3"), Pattern(4)));
+    EXPECT_FALSE(WriteFileWhole(PathOf("taken"), Pattern(4)));
+    EXPECT_FALSE(WriteFileWhole(PathOf("keep.mp3/"), Pattern(4)));
+
+    EXPECT_EQ(FolderEntries(), before);
+    EXPECT_TRUE(fs::is_directory(folder_.Path() / "taken"));
+    EXPECT_EQ(ReadBytes(folder_.Path() / "keep.mp3"), (ByteBuffer{'o', 'l', 'd'}));
+}
+
+TEST_F(SafeFileTest, WriteErrorOnTheWayKeepsOldFileAndLeavesNoTemporary)
+{
+    std::ofstream(folder_.Path() / "keep.mp3") << "old";
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = WriteFileWhole(PathOf("keep.mp3"), Pattern(1 << 20));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(folder_.Path() / "keep.mp3"), (ByteBuffer{'o', 'l', 'd'}));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.mp3"});
+}
+
+TEST(PlainFileNameTest, AcceptsOnlyNamesInsideTheFolderThatWindowsAllows)
+{
+    const struct {
+        Text name;
+        bool plain;
+    } cases[] = {
+        {"abc", true},
+        {"", true},
+        {"...", true},
+        {"a b-c_(1)", true},
+        {"\xB8\xE8\xC7\xFA", true},  // 歌曲
+        {"\xB1\x5C", true},          // 盶: second byte is "\"
+        {"\xB1\x7C", true},          // 眧: second byte is "|"
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"../x", false},
+        {"a:b", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"a\"b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a|b", false},
+        {"a\nb", false},
+        {"a\rb", false},
+        {"a\tb", false},
+        {"a\x7F", true},
+        {"\xB8\xE8/", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
+    }
+}
+
+}  // namespace
