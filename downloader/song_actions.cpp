@@ -1,0 +1,95 @@
+#include "downloader/song_actions.h"
+
+#include <mutex>
+
+#include "downloader/downloader_window.h"
+#include "downloader/globals.h"
+#include "platform/ui/common_dlg.h"
+#include "platform/ui/message_box.h"
+#include "player/resolve/resolve_song_address.h"
+#include "player/resolve/song_fetch.h"
+#include "web/worker_thread.h"
+
+namespace downloader {
+
+namespace ui = platform::ui;
+using platform::text::Text;
+
+namespace {
+
+// Keeps storing an address and showing it together, so that of two look-ups
+// that end at once the address stored last is also the one shown.
+std::mutex publishLock;
+
+void PublishAddress(DownloaderWindow& window, const Text& address)
+{
+    std::lock_guard guard(publishLock);
+    ResolvedAddress.Set(address);
+    window.编辑框EX2.Content(address);
+}
+
+template <void (*Work)(DownloaderWindow&)>
+void RunOnCurrentWindow()
+{
+    if (DownloaderWindow* window = CurrentDownloaderWindow()) {
+        Work(*window);
+    }
+}
+
+}  // namespace
+
+void OnGetAddressButtonClick()
+{
+    web::CreateWorkerThread(ResolveEnteredSongThread);
+}
+
+void OnDownloadButtonClick()
+{
+    web::CreateWorkerThread(DownloadResolvedSongThread);
+}
+
+void OnPlayButtonClick(DownloaderWindow& window)
+{
+    window.媒体播放1.Open(ResolvedAddress.Get());
+    window.媒体播放1.Play(-1);
+}
+
+void OnPauseButtonClick(DownloaderWindow& window)
+{
+    window.媒体播放1.PauseResume();
+}
+
+void OnStopButtonClick(DownloaderWindow& window)
+{
+    window.媒体播放1.Stop();
+}
+
+void ResolveEnteredSongThread(std::int32_t)
+{
+    RunOnCurrentWindow<ResolveEnteredSong>();
+}
+
+void DownloadResolvedSongThread(std::int32_t)
+{
+    RunOnCurrentWindow<DownloadResolvedSong>();
+}
+
+void ResolveEnteredSong(DownloaderWindow& window)
+{
+    const Text songId = window.编辑框EX1.Content();
+    const Text address = player::ResolveSongAddress(songId, [&window] { return window.编辑框EX1.Content(); });
+    PublishAddress(window, address);
+}
+
+void DownloadResolvedSong(DownloaderWindow& window)
+{
+    if (!ui::OpenCommonDialog(window.通用对话框1)) {
+        return;
+    }
+    const Text path = window.通用对话框1.FileName() + SongFileExtension;
+    const bool saved = player::FetchSongToFile(ResolvedAddress.Get(), path);
+    ui::exui_xinxikuangEX_qitamingling(saved ? DownloadSucceededText : DownloadFailedText, ResultBoxStyle,
+                                       ResultBoxTitle);
+}
+
+}  // namespace downloader

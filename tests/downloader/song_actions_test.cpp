@@ -1,0 +1,272 @@
+// The downloader's buttons against the demo site: look-ups shown in the
+// address box, songs saved through the save dialog and checked on disk, and
+// playback checked through the media-play unit.
+#include "downloader/song_actions.h"
+
+#include <algorithm>
+
+#include "tests/downloader/downloader_test_support.h"
+
+namespace downloader_test {
+namespace {
+
+using downloader::ResolvedAddress;
+
+constexpr int DefaultSong = site::DefaultSongId;
+constexpr int OtherSong = site::LineBreakSongId;
+
+std::string SongPage(int songId)
+{
+    return "/song/" + std::to_string(songId);
+}
+
+std::string Mp3Path(int songId)
+{
+    return "/mp3/" + std::to_string(songId) + ".mp3";
+}
+
+std::string ResolverPost(int pageSong, const std::string& postedNumber)
+{
+    return "sid=" + postedNumber + "&str=" + site::TokenFor(pageSong);
+}
+
+// What a file held before a download.
+const std::string OlderBytes = "older bytes";
+
+const ShownBox Succeeded{Gbk("下载成功"), "Tavik", {Gbk("确定"), Gbk("取消")}};
+const ShownBox Failed{Gbk("下载失败"), "Tavik", {Gbk("确定"), Gbk("取消")}};
+
+class SongActionsTest : public DownloaderTest {
+protected:
+    Text ShownAddress() { return Window().编辑框EX2.Content(); }
+
+    std::vector<std::string> RequestLines()
+    {
+        std::vector<std::string> lines;
+        for (const auto& request : TestSite().Requests()) {
+            lines.push_back(request.method + " " + request.path + " " + request.body);
+        }
+        return lines;
+    }
+
+    // Clicks "下载地址" and answers the save dialog with `typedPath`.
+    std::unique_ptr<ModalAnswerer> Download(const fs::path& typedPath)
+    {
+        auto answerer = std::make_unique<ModalAnswerer>(std::vector<std::string>{typedPath.string()});
+        ClickAndWait(Window().按钮EX5);
+        return answerer;
+    }
+
+    std::vector<std::string> FolderEntries(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST(SongActionsTextsTest, AreTheGbkBytesTheUserSees)
+{
+    EXPECT_EQ(downloader::DownloadSucceededText, Gbk("下载成功"));
+    EXPECT_EQ(downloader::DownloadFailedText, Gbk("下载失败"));
+    EXPECT_EQ(downloader::ResultBoxTitle, "Tavik");
+    EXPECT_EQ(downloader::SongFileExtension, ".mp3");
+}
+
+TEST_F(SongActionsTest, LookUpShowsTheResolverAnswerByteForByte)
+{
+    const Text address = TestSite().Mp3Address(DefaultSong);
+    struct Case {
+        std::string resolverPage;  // empty: the site's own resolver
+        Text shown;
+    };
+    const Case cases[] = {{"", address}, {address + "\r\n", address + "\r\n"}};
+    for (const auto& test : cases) {
+        TestSite().SetPage("/time.php", test.resolverPage);
+        TestSite().ClearRequests();
+        ClickAndWait(Window().按钮EX1);
+        EXPECT_EQ(ShownAddress(), test.shown);
+        EXPECT_EQ(ResolvedAddress.Get(), test.shown);
+        EXPECT_EQ(RequestLines(), (std::vector<std::string>{"GET " + SongPage(DefaultSong) + " ",
+                                                             "POST /time.php " +
+                                                                 ResolverPost(DefaultSong, "3473926")}));
+    }
+    TestSite().SetPage("/time.php", {});
+}
+
+TEST_F(SongActionsTest, AnEditWhileThePageLoadsReachesOnlyThePost)
+{
+    TestSite().SetFault(SongPage(DefaultSong), site::Fault::SlowFirstByte);
+    Click(Window().按钮EX1);
+    ASSERT_TRUE(WaitUntil([] { return SiteReceived(SongPage(DefaultSong)); }));
+    TypeSongNumber("3470101");
+    ASSERT_TRUE(WaitForWorkers());
+
+    EXPECT_EQ(RequestLines(), (std::vector<std::string>{"GET " + SongPage(DefaultSong) + " ",
+                                                         "POST /time.php " + ResolverPost(DefaultSong, "3470101")}));
+    EXPECT_EQ(ShownAddress(), site::ResolverRefusal);
+    EXPECT_EQ(ResolvedAddress.Get(), site::ResolverRefusal);
+}
+
+TEST_F(SongActionsTest, OfTwoOverlappingLookUpsTheOneStoredLastIsShown)
+{
+    // The first look-up's post is held up by the site; the second one, for
+    // another song, overtakes it and is stored first.
+    TestSite().SetFault("/time.php", site::Fault::SlowFirstByte);
+    Click(Window().按钮EX1);
+    ASSERT_TRUE(WaitUntil([] { return SiteReceived("/time.php"); }));
+    TestSite().SetFault("/time.php", site::Fault::None);
+    TypeSongNumber("3470101");
+    Click(Window().按钮EX1);
+    ASSERT_TRUE(WaitUntil([&] { return ShownAddress() == TestSite().Mp3Address(OtherSong); }));
+    ASSERT_TRUE(WaitForWorkers());
+
+    EXPECT_EQ(ResolvedAddress.Get(), TestSite().Mp3Address(DefaultSong));
+    EXPECT_EQ(ShownAddress(), TestSite().Mp3Address(DefaultSong));
+}
+
+TEST_F(SongActionsTest, SavesTheSongAsTheChosenPathWithMp3Appended)
+{
+    struct Case {
+        const char* typed;
+        const char* written;
+        bool existsBefore;  // the written name holds an older file
+    };
+    const Case cases[] = {
+        {"song", "song.mp3", false},
+        {"song.mp3", "song.mp3.mp3", false},
+        {"older", "older.mp3", true},
+    };
+    ClickAndWait(Window().按钮EX1);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.typed);
+        const fs::path folder = folder_ / test.typed;
+        fs::create_directories(folder);
+        if (test.existsBefore) {
+            WriteFile(folder / test.written, OlderBytes);
+        }
+        const auto answerer = Download(folder / test.typed);
+
+        EXPECT_EQ(ReadFile(folder / test.written), TestSite().Mp3Bytes(DefaultSong));
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{test.written});
+        EXPECT_EQ(answerer->boxes, std::vector<ShownBox>{Succeeded});
+        EXPECT_EQ(answerer->questions, 0);
+    }
+}
+
+TEST_F(SongActionsTest, ASecondDownloadOffersThePathChosenFirst)
+{
+    ClickAndWait(Window().按钮EX1);
+    Download(folder_ / "first");
+    const auto second = Download(folder_ / "second");
+    EXPECT_EQ(second->offeredNames, std::vector<std::string>{"first"});
+    EXPECT_TRUE(fs::exists(folder_ / "second.mp3"));
+}
+
+TEST_F(SongActionsTest, CancellingTheDialogFetchesWritesAndShowsNothing)
+{
+    ClickAndWait(Window().按钮EX1);
+    TestSite().ClearRequests();
+    const auto answerer = Download({});
+    EXPECT_TRUE(answerer->boxes.empty());
+    EXPECT_TRUE(FolderEntries(folder_).empty());
+    EXPECT_TRUE(TestSite().Requests().empty());
+}
+
+TEST_F(SongActionsTest, SavesTheAddressStoredWhenTheDialogIsConfirmed)
+{
+    ClickAndWait(Window().按钮EX1);
+    // A slow look-up of another song ends while the save dialog is open.
+    TypeSongNumber("3470101");
+    TestSite().SetFault("/time.php", site::Fault::SlowFirstByte);
+    ModalAnswerer answerer({(folder_ / "song").string()});
+    answerer.AnswerOnlyWhen([] { return ResolvedAddress.Get() == TestSite().Mp3Address(OtherSong); });
+    Click(Window().按钮EX1);
+    Click(Window().按钮EX5);
+    ASSERT_TRUE(WaitForWorkers());
+
+    EXPECT_EQ(answerer.boxes, std::vector<ShownBox>{Succeeded});
+    EXPECT_EQ(ReadFile(folder_ / "song.mp3"), TestSite().Mp3Bytes(OtherSong));
+}
+
+TEST_F(SongActionsTest, AFailedFetchShowsFailureAndLeavesTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool lookUpFirst;
+        site::Fault mp3Fault;
+    };
+    const Case cases[] = {
+        {"before any look-up", false, site::Fault::None},
+        {"transfer broken off", true, site::Fault::CutBody},
+        {"error status", true, site::Fault::ErrorStatus},
+        {"error page", true, site::Fault::ErrorPage},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        downloader::FreeDownloaderGlobals();
+        if (test.lookUpFirst) {
+            ClickAndWait(Window().按钮EX1);
+        }
+        TestSite().SetFault(Mp3Path(DefaultSong), test.mp3Fault);
+        WriteFile(folder_ / "kept.mp3", OlderBytes);
+
+        const auto answerer = Download(folder_ / "kept");
+
+        EXPECT_EQ(answerer->boxes, std::vector<ShownBox>{Failed});
+        EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"kept.mp3"});
+        EXPECT_EQ(ReadFile(folder_ / "kept.mp3"), ByteBuffer(OlderBytes.begin(), OlderBytes.end()));
+    }
+}
+
+TEST_F(SongActionsTest, ButtonsPlayPauseResumeStopAndPlayAgain)
+{
+    auto& unit = Window().媒体播放1;
+    ClickAndWait(Window().按钮EX1);
+
+    Click(Window().按钮EX2);
+    EXPECT_EQ(unit.Address(), TestSite().Mp3Address(DefaultSong));
+    EXPECT_TRUE(unit.IsPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return unit.Position() >= 300; }));
+
+    Click(Window().按钮EX3);
+    EXPECT_TRUE(unit.IsPaused());
+    EXPECT_FALSE(unit.IsPlaying());
+
+    Click(Window().按钮EX3);
+    EXPECT_FALSE(unit.IsPaused());
+    EXPECT_TRUE(unit.IsPlaying());
+
+    Click(Window().按钮EX4);
+    EXPECT_FALSE(unit.IsPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return unit.Position() == 0; }));
+
+    Click(Window().按钮EX2);
+    EXPECT_TRUE(unit.IsPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return unit.Position() >= 1200; }));
+
+    // Play while playing starts the song over.
+    Click(Window().按钮EX2);
+    EXPECT_TRUE(unit.IsPlaying());
+    EXPECT_LT(unit.Position(), 1000);
+}
+
+TEST_F(SongActionsTest, PauseBeforeAnyPlayFlipsTheFlagSoTheNextPressResumes)
+{
+    auto& unit = Window().媒体播放1;
+    Click(Window().按钮EX3);
+    EXPECT_TRUE(unit.IsPaused());
+    Click(Window().按钮EX3);
+    EXPECT_FALSE(unit.IsPaused());
+
+    // Play before any look-up opens the empty address: nothing plays.
+    Click(Window().按钮EX2);
+    EXPECT_FALSE(unit.IsOpen());
+    EXPECT_FALSE(unit.IsPlaying());
+}
+
+}  // namespace
+}  // namespace downloader_test
