@@ -2,6 +2,7 @@
 
 #include "platform/sys/decompress.h"
 #include "platform/sys/files.h"
+#include "platform/sys/safe_file.h"
 
 namespace engine {
 
@@ -16,7 +17,9 @@ std::int32_t DeployCallerLibraryInto(const platform::text::Text& directory)
 {
     const platform::text::Text target = directory + "/" + CallerLibraryName;
     if (!sys::FileExists(target)) {
-        sys::WriteToFile(target, sys::DecompressData(PackedCallerLibrary));
+        // Written whole or not at all: another program starting from the same
+        // folder at the same moment never loads a half-written library.
+        sys::WriteFileWhole(target, sys::DecompressData(PackedCallerLibrary));
     }
     DeployCallerLibraryHook();
     return 0;

@@ -1,0 +1,14 @@
+#include "platform/sys/start_thread.h"
+
+namespace platform::sys {
+
+bool StartThread(ThreadEntry routine, std::optional<std::int32_t> parameter,
+                 std::int32_t* threadHandle)
+{
+    const std::int32_t handle = StartCountedThread(routine, parameter.value_or(0), nullptr);
+    if (threadHandle != nullptr)
+        *threadHandle = handle;
+    return handle != 0;
+}
+
+}  // namespace platform::sys

@@ -1,0 +1,61 @@
+// CommonDlg: the runtime's common file dialog with the settings of its form,
+// shown by OpenCommonDialog.
+#pragma once
+
+#include <cstdint>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/text/text.h"
+
+namespace platform::ui {
+
+enum class CommonDlgType { Open, Save };
+
+// The form's settings of a common dialog. Texts are GBK.
+struct CommonDlgSettings {
+    CommonDlgType type = CommonDlgType::Open;
+    text::Text title;             // empty: the dialog's default title
+    text::Text fileName;          // the name offered first
+    // Label and pattern pairs, each part ended by "|" ("MP3 files|*.mp3|");
+    // a missing end is supplied. An entry with an empty pattern lists every
+    // file. Patterns are separated by ";".
+    text::Text filter;
+    std::int32_t initialFilter = 0;  // 0-based entry shown first
+    text::Text initialFolder;        // empty: the folder of fileName, else the current one
+    text::Text defaultExtension;     // appended to a name typed without one
+    bool overwritePrompt = false;    // save: ask before replacing an existing file
+    bool pathMustExist = false;      // the chosen folder must exist
+    bool fileMustExist = false;      // open only: a save dialog accepts new names
+    bool createPrompt = false;       // open: ask before naming a file that does not exist
+    bool keepCurrentDirectory = false;  // off: a confirmed dialog leaves the current
+                                        // directory at the chosen file's folder
+};
+
+class CommonDlg {
+public:
+    // `owner`: the window the dialog is shown over (may be null).
+    CommonDlg(QWidget* owner, CommonDlgSettings settings);
+
+    // The chosen full path after a confirmed dialog, offered as the file name
+    // the next time; the program may write it before showing the dialog.
+    text::Text FileName() const;
+    void FileName(const text::Text& fileName);
+
+    const CommonDlgSettings& Settings() const;
+    QWidget* Owner() const;
+
+private:
+    QPointer<QWidget> owner_;
+    CommonDlgSettings settings_;
+};
+
+// Shows the dialog modally (from any thread: the window thread shows it while
+// the caller waits) and waits for the user. True when a file name was
+// confirmed: FileName then holds its full path and, unless the settings keep
+// it, the current directory is the file's folder. False when cancelled
+// (FileName unchanged), and at once after shutdown has begun.
+bool OpenCommonDialog(CommonDlg& dialog);
+
+}  // namespace platform::ui

@@ -1,0 +1,119 @@
+#include "platform/ui/runtime.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QMessageBox>
+
+#include "platform/sys/fatal_error.h"
+#include "platform/sys/threads.h"
+#include "platform/text/code_page.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/runtime_state.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/window_thread.h"
+
+namespace platform::ui {
+namespace {
+
+QEventLoop* messageLoop = nullptr;  // the loop of RunMessageLoop while it runs
+
+void EnsureApplication()
+{
+    if (QApplication::instance() != nullptr)
+        return;
+    // Lives for the rest of the process, reachable through qApp.
+    static int argumentCount = 1;
+    static char programName[] = "lyrafen";
+    static char* arguments[] = {programName, nullptr};
+    new QApplication(argumentCount, arguments);
+}
+
+void PresentFatalError(const text::Text& message)
+{
+    if (QApplication::instance() == nullptr)
+        return;
+    // From a worker after shutdown has begun nothing is shown; the process
+    // ends all the same.
+    RunOnWindowThread([&] {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Lyrafen"), ToQString(message),
+                        QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    });
+}
+
+// True when a form window other than `except` is shown.
+bool FormWindowOpen(const QWidget* except = nullptr)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != except && window->isVisible() && dynamic_cast<FormWindow*>(window) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void FormWindowClosing(const FormWindow& window)
+{
+    if (messageLoop == nullptr || FormWindowOpen(&window))
+        return;
+    platform::sys::BeginShutdown();
+    messageLoop->quit();
+}
+
+void LoadWindowTemplates()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(text::GbkToUtf8(platform::sys::RunDirectory()), ignored);
+    EnsureApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    platform::sys::SetFatalErrorPresenter(&PresentFatalError);
+    InstallWindowShutdown();
+}
+
+void LoadStartWindow(FormWindow& window)
+{
+    RunOnWindowThread([&] {
+        window.show();
+        window.RaiseCreated();
+    });
+}
+
+void RunMessageLoop()
+{
+    if (!FormWindowOpen())
+        return;
+    QEventLoop loop;
+    messageLoop = &loop;
+    loop.exec();
+    messageLoop = nullptr;
+}
+
+std::intptr_t WindowHandle(const QWidget& window)
+{
+    return CallOnWindowThread([&] { return static_cast<std::intptr_t>(window.winId()); },
+                              std::intptr_t{0});
+}
+
+void EndRun()
+{
+    platform::sys::BeginShutdown();
+    platform::sys::JoinCountedThreads();
+    platform::sys::RunExitRoutines();
+}
+
+int RunProgram(int (*startRoutine)())
+{
+    const int result = startRoutine();
+    EndRun();
+    return result;
+}
+
+}  // namespace platform::ui

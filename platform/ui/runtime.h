@@ -1,0 +1,55 @@
+// The runtime's start-up, window loading, message loop and end of run.
+//
+// A program's main() is one line: return platform::ui::RunProgram(MyMain);
+// MyMain calls LoadWindowTemplates, resets the floating-point unit, registers
+// its exit routine, loads its start window and runs the message loop.
+#pragma once
+
+#include <cstdint>
+
+#include <QWidget>
+
+#include "platform/sys/exit_routines.h"
+#include "platform/sys/files.h"
+#include "platform/sys/fpu.h"
+#include "platform/ui/form_window.h"
+
+namespace platform::ui {
+
+// The runtime services the programs call by these names.
+using platform::sys::FileExists;
+using platform::sys::RegisterExitCallback;
+using platform::sys::ResetFloatingPointUnit;
+using platform::sys::WriteToFile;
+
+// Completes the runtime's set-up on the calling (main) thread: makes the
+// program's directory (RunDirectory) the current directory, creates the
+// QApplication when none exists, with the WenQuanYi Micro Hei font and the
+// kit's look, and installs the fatal error box and the shutdown handling of
+// the windows.
+void LoadWindowTemplates();
+
+// Shows `window` with all its controls, then raises its created event once.
+// The caller keeps the window alive until RunMessageLoop has returned.
+void LoadStartWindow(FormWindow& window);
+
+// Dispatches events on the calling thread while a form window is open;
+// returns when the last one has closed. When it closes, shutdown begins
+// (platform::sys::BeginShutdown): transfers in flight are aborted, dialogs and
+// boxes shown for workers are closed, and kit calls from workers give their
+// neutral result from then on. Returns at once when no form window is open.
+void RunMessageLoop();
+
+// The window's native handle, for the services addressed by handle
+// (MoveWindow).
+std::intptr_t WindowHandle(const QWidget& window);
+
+// Ends a run: begins shutdown (when not begun yet), waits for every counted
+// worker thread, then runs the exit routines once, in the order registered.
+void EndRun();
+
+// Runs the program's start routine on the calling (main) thread, then EndRun.
+// Returns the start routine's result.
+int RunProgram(int (*startRoutine)());
+
+}  // namespace platform::ui

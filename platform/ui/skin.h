@@ -1,0 +1,38 @@
+// The kit's look: a compact dark skin (internal to the kit).
+#pragma once
+
+#include <cstdint>
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace platform::ui {
+
+namespace skin {
+inline const QColor Background{0x1d, 0x20, 0x26};
+inline const QColor Panel{0x26, 0x2a, 0x32};
+inline const QColor Border{0x3a, 0x40, 0x4a};
+inline const QColor TitleBar{0x16, 0x18, 0x1d};
+inline const QColor Text{0xdc, 0xdc, 0xdc};
+inline const QColor DimText{0x8a, 0x92, 0x9e};
+inline const QColor Accent{0x2e, 0xc4, 0x8f};
+inline const QColor AccentDim{0x1f, 0x6e, 0x55};
+inline const QColor Alert{0xe0, 0x55, 0x55};
+}  // namespace skin
+
+// The style sheet of the kit's controls, set on every form window and kit box.
+const QString& KitStyleSheet();
+
+// A COLORREF (0x00BBGGRR) as a colour, and back.
+QColor FromColorRef(std::uint32_t color);
+
+// Draws the title bar `bar` with an emblem and `title`, a cross in
+// `closeButton` and, when given, a dash in `minimizeButton`.
+void PaintTitleBar(QPainter& painter, const QRectF& bar, const QString& title,
+                   const QRectF& closeButton, const QRectF* minimizeButton);
+
+}  // namespace platform::ui

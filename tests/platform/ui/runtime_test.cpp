@@ -1,0 +1,242 @@
+// The start and the end of a run. A run ends once per process (shutdown cannot
+// be undone), so each run happens in a child process of its own.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/net/http_read_file.h"
+#include "platform/sys/fatal_error.h"
+#include "platform/sys/threads.h"
+#include "platform/text/code_page.h"
+#include "platform/ui/kit.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using namespace platform::ui;
+using platform::sys::RunningThreadCount;
+using ui_test::Gbk;
+
+// Exit statuses of the child runs.
+constexpr int RunEndedWell = 0;
+constexpr int WorkersOutlivedTheRun = 3;
+constexpr int WorkerNotBusyAtClose = 4;
+constexpr int ExitRoutineRan = 7;
+constexpr int Hung = 99;
+
+std::atomic<int> exitRoutineRuns{0};
+std::atomic<bool> workersEndedFirst{false};
+
+void RecordExitRoutine()
+{
+    ++exitRoutineRuns;
+    workersEndedFirst = RunningThreadCount() == 0;
+}
+
+void EndsTheProcessWithExitRoutineRan() { std::_Exit(ExitRoutineRan); }
+
+// Ends the child with Hung when the run does not end in time.
+void StartWatchdog()
+{
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        std::_Exit(Hung);
+    }).detach();
+}
+
+// The start routine of a program: its window runs `whileOpen` when created.
+std::function<void(FormWindow&)> whileOpen;
+
+int StartRoutine()
+{
+    LoadWindowTemplates();
+    ResetFloatingPointUnit();
+    RegisterExitCallback(RecordExitRoutine);
+    RegisterExitCallback(RecordExitRoutine);  // listed once
+    FormWindow window(Gbk("主窗口"), 50, 50, 301, 174);
+    WindowEx frame(&window, 0, 0, 60, 60);
+    window.BindEvent(FormWindow::CreatedEvent, [&] { whileOpen(window); });
+    LoadStartWindow(window);
+    RunMessageLoop();
+    return 5;
+}
+
+// Runs a whole program in this (child) process and ends it: RunEndedWell
+// when RunProgram gave the start routine's result and the exit routine ran
+// once, after every worker had ended.
+[[noreturn]] void RunProgramToItsEnd(std::function<void(FormWindow&)> onCreated)
+{
+    StartWatchdog();
+    whileOpen = std::move(onCreated);
+    const int result = RunProgram(StartRoutine);
+    const bool ok = result == 5 && exitRoutineRuns == 1 && workersEndedFirst;
+    std::_Exit(ok ? RunEndedWell : WorkersOutlivedTheRun);
+}
+
+// Closes the window a little later, while the one worker started is still at
+// work.
+void CloseWhileTheWorkerIsBusy(FormWindow& window)
+{
+    QTimer::singleShot(100, &window, [&window] {
+        if (RunningThreadCount() != 1)
+            std::_Exit(WorkerNotBusyAtClose);
+        window.close();
+    });
+}
+
+// A server on 127.0.0.1 that takes connections and never answers.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(socket_, 8);
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(socket_); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/song.mp3"; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+class RuntimeTest : public testing::Test {
+protected:
+    RuntimeTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(RuntimeTest, StartUpMakesTheProgramsDirectoryCurrent)
+{
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    LoadWindowTemplates();
+    EXPECT_EQ(std::filesystem::current_path(),
+              std::filesystem::path(platform::text::GbkToUtf8(platform::sys::RunDirectory())));
+    EXPECT_EQ(QApplication::font().family(), QStringLiteral("WenQuanYi Micro Hei"));
+    std::filesystem::current_path(start);
+}
+
+TEST_F(RuntimeTest, ClosingTheWindowEndsTheRunAndRunsTheExitRoutineOnce)
+{
+    EXPECT_EXIT(RunProgramToItsEnd([](FormWindow& window) {
+                    if (!window.isVisible())
+                        std::_Exit(WorkersOutlivedTheRun);  // created before it was shown
+                    // A click on the frame's close button, top right in the title bar.
+                    QTimer::singleShot(50, &window, [&window] {
+                        const QPoint closeButton(window.width() - 6 - 11, WindowEx::TitleBarHeight / 2);
+                        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, closeButton);
+                    });
+                }),
+                testing::ExitedWithCode(RunEndedWell), "");
+}
+
+TEST_F(RuntimeTest, AWorkerBlockedInADownloadIsAbortedAtExit)
+{
+    EXPECT_EXIT(RunProgramToItsEnd([](FormWindow& window) {
+                    static SilentServer server;
+                    platform::sys::StartCountedThread(
+                        [] {
+                            const auto body = platform::net::HttpReadFile(server.Url());
+                            if (!body.empty())
+                                std::_Exit(WorkersOutlivedTheRun);
+                        },
+                        nullptr);
+                    CloseWhileTheWorkerIsBusy(window);
+                }),
+                testing::ExitedWithCode(RunEndedWell), "");
+}
+
+TEST_F(RuntimeTest, WorkersWaitingOnBoxesAndDialogsAreReleasedAtExit)
+{
+    EXPECT_EXIT(RunProgramToItsEnd([](FormWindow& window) {
+                    static CommonDlg dialog(&window, {});
+                    const auto expect = [](bool answeredAsCancelled) {
+                        if (!answeredAsCancelled)
+                            std::_Exit(WorkersOutlivedTheRun);
+                    };
+                    platform::sys::StartCountedThread(
+                        [=] { expect(InfoBox(Gbk("下载成功"), ButtonsOkCancel, "Tavik") == AnswerCancel); }, nullptr);
+                    platform::sys::StartCountedThread(
+                        [=] { expect(exui_xinxikuangEX_qitamingling("x", 1, "Tavik") == AnswerCancel); }, nullptr);
+                    platform::sys::StartCountedThread([=] { expect(!OpenCommonDialog(dialog)); }, nullptr);
+                    // Close once all three are open.
+                    auto* poll = new QTimer(&window);
+                    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
+                        int open = 0;
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            open += top->isVisible() && qobject_cast<QDialog*>(top) != nullptr;
+                        if (open == 3) {
+                            poll->stop();
+                            window.close();
+                        }
+                    });
+                    poll->start(10);
+                }),
+                testing::ExitedWithCode(RunEndedWell), "");
+}
+
+TEST_F(RuntimeTest, AWorkerFillingAListStopsAtExitAndLaterKitCallsAnswerAtOnce)
+{
+    EXPECT_EXIT(RunProgramToItsEnd([](FormWindow& window) {
+                    // The window owns the list and destroys it when the run ends.
+                    static SuperlistboxEx& list = *new SuperlistboxEx(&window, 2, 40, 290, 120);
+                    static CommonDlg dialog(&window, {});
+                    exui_charulie_SuperlistboxEx(list, 1, 280, Gbk("歌曲名称"));
+                    platform::sys::StartCountedThread(
+                        [] {
+                            // Rows go in until the run ends; then every call
+                            // gives its neutral result at once.
+                            while (exui_jiaruxiangmu_SuperlistboxEx(list) != 0)
+                                exui_zhibiaoti_SuperlistboxEx(list, list.RowCount(), 1, Gbk("歌"));
+                            const auto start = std::chrono::steady_clock::now();
+                            const bool neutral = InfoBox("x", ButtonsOk, "t") == AnswerCancel &&
+                                                 !OpenCommonDialog(dialog) &&
+                                                 list.RowCount() == 0 && exui_qubiaoti_SuperlistboxEx(list, 1, 1).empty();
+                            if (!neutral || std::chrono::steady_clock::now() - start > std::chrono::seconds(2))
+                                std::_Exit(WorkersOutlivedTheRun);
+                        },
+                        nullptr);
+                    CloseWhileTheWorkerIsBusy(window);
+                }),
+                testing::ExitedWithCode(RunEndedWell), "");
+}
+
+TEST_F(RuntimeTest, TheFatalErrorBoxEndsTheProcessWithoutExitRoutines)
+{
+    EXPECT_EXIT(
+        {
+            StartWatchdog();
+            LoadWindowTemplates();
+            RegisterExitCallback(EndsTheProcessWithExitRoutineRan);
+            ui_test::WhenOpen<QMessageBox>([](QMessageBox* box) {
+                if (box->text() == QStringLiteral("找不到 APlayerCaller.dll"))
+                    box->accept();
+            });
+            std::thread([] { platform::sys::ShowFatalError(Gbk("找不到 APlayerCaller.dll")); }).detach();
+            QEventLoop().exec();
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Shared pieces of the kit's tests: waiting for a condition while the window
+// thread serves events, and finding the modal window a call has opened.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "platform/text/code_page.h"
+#include "platform/text/text.h"
+
+namespace ui_test {
+
+// Serves events until `condition` holds; false when it did not within the time.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    return QTest::qWaitFor(condition, static_cast<int>(limit.count()));
+}
+
+// Shows a window and waits until it is on the (offscreen) screen.
+inline void Show(QWidget& window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        ADD_FAILURE() << "window not exposed";
+}
+
+// The visible top-level window of type T, or null.
+template <typename T>
+T* OpenWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(window); found != nullptr && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+// Acts on the window of type T as soon as it is open. The window thread shows
+// boxes, dialogs and menus in event loops of their own, so the test reaches
+// them from a timer of that thread.
+template <typename T>
+void WhenOpen(std::function<void(T*)> act)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+        T* found = OpenWindow<T>();
+        if (found == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(found);
+    });
+    poll->start(5);
+}
+
+// Types `text` into `widget` one character at a time.
+inline void Type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Runs `work` on a thread of its own while the window thread serves events;
+// returns when it has finished.
+inline void OnWorker(const std::function<void()>& work)
+{
+    bool finished = false;
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(qApp, [&] { finished = true; }, Qt::QueuedConnection);
+    });
+    WaitUntil([&] { return finished; });
+    worker.join();
+}
+
+// GBK bytes of a UTF-8 literal.
+inline platform::text::Text Gbk(const char* utf8)
+{
+    return platform::text::Utf8ToGbk(utf8);
+}
+
+}  // namespace ui_test
