@@ -15,11 +15,14 @@ bool IsSuccessStatus(long status)
 
 bool FetchSongToFile(const platform::text::Text& url, const platform::text::Text& fileName)
 {
-    const platform::net::FetchResult fetched = platform::net::HttpFetch(url);
-    if (!fetched.complete || !IsSuccessStatus(fetched.status) || fetched.body.empty()) {
-        return false;
-    }
-    return platform::sys::WriteFileWhole(fileName, fetched.body);
+    // The body goes to the temporary file as it arrives, so the disk works
+    // while the network does; only a complete answer takes the file's name.
+    platform::sys::WholeFileWriter file;
+    const platform::net::BodyReceiver save{
+        [&](long status, std::int64_t) { return IsSuccessStatus(status) && file.Open(fileName); },
+        [&](std::span<const std::uint8_t> piece) { return file.Write(piece); }};
+    const platform::net::StreamResult fetched = platform::net::HttpFetchStream(url, save);
+    return fetched.complete && IsSuccessStatus(fetched.status) && fetched.length > 0 && file.Commit();
 }
 
 }  // namespace player

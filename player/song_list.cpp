@@ -1,0 +1,130 @@
+#include "player/song_list.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "platform/text/text_ops.h"
+#include "platform/ui/kit.h"
+#include "player/globals.h"
+#include "player/page_search.h"
+#include "player/player_window.h"
+#include "player/resolve/site_address.h"
+#include "web/worker_thread.h"
+
+namespace player {
+
+namespace ui = platform::ui;
+using platform::text::Text;
+using platform::text::ToText;
+
+namespace {
+
+// Counts the category choices. A song-list load lists its page only while no
+// newer choice has been made, so overlapping loads never mix their rows.
+// Window thread only.
+std::uint64_t categoryChoice = 0;
+
+// The number of the chosen category, as decimal text. Window thread.
+Text ChosenCategoryText(PlayerWindow& window)
+{
+    return ToText(ui::exui_qushuzhi_ListboxEx(window.列表框EX1, SelectedCategoryIndex));
+}
+
+// The songs on a song-list page of `category`; `pageSuffix` is empty for
+// page 1 and "/" + the page number for the others.
+std::vector<PageEntry> FetchSongListPage(const Text& category, const Text& pageSuffix)
+{
+    const Text address = SiteAddress() + SongListPagePath + category + pageSuffix;
+    return SearchPage(FetchPageBlock(address, SongListBlockStart, SongListBlockEnd), SongPattern);
+}
+
+// Appends one row per song after the SongRowCount rows listed, and counts
+// them. Window thread.
+void AppendSongRows(ui::SuperlistboxEx& list, const std::vector<PageEntry>& songs)
+{
+    for (const auto& song : songs) {
+        ui::exui_jiaruxiangmu_SuperlistboxEx(list);
+        const std::int32_t row = ++SongRowCount;
+        ui::exui_zhibiaoti_SuperlistboxEx(list, row, 1, song.name);
+        ui::exui_zhishuzhi_SuperlistboxEx(list, row, song.number, 1);
+    }
+}
+
+// Empties the song list. Window thread.
+void ClearSongRows(ui::SuperlistboxEx& list)
+{
+    ui::exui_shanchuquanbu_SuperlistboxEx(list);
+    SongRowCount = 0;
+}
+
+}  // namespace
+
+void OnCategoryListSelect(PlayerWindow& /*window*/, std::int32_t index)
+{
+    SelectedCategoryIndex = index;
+    ++categoryChoice;
+    web::CreateWorkerThread(LoadSongListThread, 0);
+}
+
+void LoadSongListThread(std::int32_t /*parameter*/)
+{
+    if (PlayerWindow* window = CurrentPlayerWindow()) {
+        LoadSongList(*window);
+    }
+}
+
+void LoadSongList(PlayerWindow& window)
+{
+    auto& list = window.超级列表框EX1;
+    std::uint64_t choice = 0;
+    Text category;
+    // Which choice this load serves, its category and the emptied list, as one step.
+    const bool started = ui::RunOnWindowThread([&] {
+        choice = categoryChoice;
+        category = ChosenCategoryText(window);
+        ClearSongRows(list);
+    });
+    if (!started) {
+        return;
+    }
+    const auto songs = FetchSongListPage(category, {});
+    bool listed = false;
+    ui::RunOnWindowThread([&] {
+        if (choice != categoryChoice) {
+            return;  // a newer choice owns the list
+        }
+        ClearSongRows(list);  // rows that a further page added meanwhile
+        AppendSongRows(list, songs);
+        listed = true;
+    });
+    if (listed && songs.empty()) {
+        ShowNothingFound();
+    }
+}
+
+void OnNextListMenuSelect(PlayerWindow& window)
+{
+    if (PageCounter < std::numeric_limits<std::int32_t>::max()) {
+        ++PageCounter;
+    }
+    if (PageCounter > MaxSongListPage) {
+        return;
+    }
+    const auto songs = FetchSongListPage(ChosenCategoryText(window), "/" + ToText(PageCounter));
+    if (songs.empty()) {
+        ShowNothingFound();
+        return;
+    }
+    AppendSongRows(window.超级列表框EX1, songs);
+}
+
+void OnSongListContextMenu(PlayerWindow& window, std::int32_t row, std::int32_t column)
+{
+    auto& list = window.超级列表框EX1;
+    MenuSongId.Set(ToText(ui::exui_qushuzhi_SuperlistboxEx(list, row, column)));
+    MenuSongName.Set(ui::exui_qubiaoti_SuperlistboxEx(list, row, column));
+    ui::PopupMenu(window, window.SongMenu);
+}
+
+}  // namespace player

@@ -1,0 +1,409 @@
+// The player's main window, its category list and its song list with paging,
+// against the demo site, driven by real gestures on the offscreen platform.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QMenu>
+
+#include "engine/player_object.h"
+#include "platform/text/code_page.h"
+#include "platform/text/text_ops.h"
+#include "player/category_list.h"
+#include "player/page_search.h"
+#include "player/player_main.h"
+#include "player/song_list.h"
+#include "player_test_support.h"
+#include "site/pages.h"
+
+namespace player::testing {
+namespace {
+
+namespace ui = platform::ui;
+using platform::text::Text;
+using platform::text::Utf8ToGbk;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+// One row of the song list as the user sees it.
+struct ListedSong {
+    Text name;
+    std::int32_t number = 0;
+    std::int32_t rowValue = 0;
+    bool operator==(const ListedSong&) const = default;
+};
+
+std::vector<ListedSong> ListedSongs(PlayerWindow& window)
+{
+    auto& list = window.超级列表框EX1;
+    std::vector<ListedSong> songs;
+    for (std::int32_t row = 1; row <= list.RowCount(); ++row) {
+        songs.push_back({ui::exui_qubiaoti_SuperlistboxEx(list, row, 1), ui::exui_qushuzhi_SuperlistboxEx(list, row, 1),
+                         ui::exui_qushuzhi_SuperlistboxEx(list, row, 0)});
+    }
+    return songs;
+}
+
+// The songs of a category's pages `first` to `last`, as the list shows them.
+std::vector<ListedSong> CatalogueSongs(int category, int first, int last)
+{
+    std::vector<ListedSong> songs;
+    for (int page = first; page <= last; ++page) {
+        for (const auto& song : site::DemoCatalogue().SongsOnPage(category, page)) {
+            songs.push_back({song.name, song.id, 0});
+        }
+    }
+    return songs;
+}
+
+std::string SongListPath(int category, std::optional<int> page = std::nullopt)
+{
+    return "/music/catsong/cat" + std::to_string(category) + (page ? "/" + std::to_string(*page) : "");
+}
+
+// The index of the category in 列表框EX1 (the demo site lists them in order).
+std::int32_t CategoryIndex(int category)
+{
+    const auto& categories = site::DemoCatalogue().Categories();
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        if (categories[i].number == category) {
+            return static_cast<std::int32_t>(i + 1);
+        }
+    }
+    return 0;
+}
+
+// Clicks the category's item in the category list.
+void ClickCategory(PlayerWindow& window, int category)
+{
+    auto& list = window.列表框EX1;
+    const QRect item = list.visualItemRect(list.item(CategoryIndex(category) - 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, item.center());
+}
+
+// Right-clicks the song list's cell (row, 1) as a user does, through the window.
+void ContextClickRow(PlayerWindow& window, std::int32_t row)
+{
+    auto& list = window.超级列表框EX1;
+    list.scrollToItem(list.topLevelItem(row - 1));
+    const QPoint point = list.viewport()->mapTo(&window, list.CellRect(row, 1).center());
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, point);
+}
+
+// Runs `act` on the song menu once it has popped up.
+class MenuDriver {
+public:
+    explicit MenuDriver(std::function<void(QMenu&)> act) : act_(std::move(act))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->isVisible()) {
+                timer_.stop();
+                act_(*menu);
+            }
+        });
+        timer_.start(2);
+    }
+
+private:
+    std::function<void(QMenu&)> act_;
+    QTimer timer_;
+};
+
+void ChooseMenuEntry(QMenu& menu, const Text& entry)
+{
+    for (QAction* action : menu.actions()) {
+        if (ui::FromQString(action->text()) == entry) {
+            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no such menu entry";
+    menu.close();
+}
+
+class PlayerListsTest : public PlayerSiteTest {
+protected:
+    // Chooses the category with a click and waits for its first page.
+    void ChooseCategory(PlayerWindow& window, int category)
+    {
+        ClickCategory(window, category);
+        ASSERT_TRUE(WaitForWorkers());
+    }
+};
+
+TEST_F(PlayerListsTest, TextsKeepTheirBytes)
+{
+    const std::vector<std::pair<Text, std::string>> texts = {
+        {NothingFoundMessage, "搜索不到内容！"},
+        {SongNameColumnTitle, "歌曲名称"},
+        {DownloadSongItemText, "下载本首歌曲"},
+        {LoadNextListItemText, "加载下一列表"},
+        {SongMenuText, "菜单"},
+    };
+    for (const auto& [text, utf8] : texts) {
+        EXPECT_EQ(text, Utf8ToGbk(utf8)) << utf8;
+    }
+    // The page markers and patterns, byte for byte as the site writes them.
+    EXPECT_EQ(CategoryBlockStart, site::CategoryBlockStart);
+    EXPECT_EQ(CategoryBlockEnd, site::CategoryBlockEnd);
+    EXPECT_EQ(SongListBlockStart, site::SongListBlockStart);
+    EXPECT_EQ(SongListBlockEnd, site::SongListBlockEnd);
+    const std::vector<std::pair<Text, std::size_t>> sizes = {
+        {CategoryBlockStart, 99}, {CategoryBlockEnd, 115}, {SongListBlockStart, 128},
+        {SongListBlockEnd, 39},   {CategoryPattern, 20},   {SongPattern, 25},
+    };
+    for (const auto& [text, size] : sizes) {
+        EXPECT_EQ(text.size(), size) << text;
+    }
+}
+
+TEST_F(PlayerListsTest, WindowHasItsFormAndAddsTheSongColumnWhenCreated)
+{
+    PlayerWindow& window = OpenLoadedWindow();
+    EXPECT_EQ(window.Title(), "Lyrafen Player V1.0");
+    EXPECT_EQ(window.geometry(), QRect(50, 50, 380, 540));
+
+    const std::vector<std::pair<const QWidget*, QRect>> places = {
+        {&window.列表框EX1, {2, 45, 86, 427}},     {&window.超级列表框EX1, {89, 45, 289, 427}},
+        {&window.滑块条EX1, {2, 472, 376, 10}},     {&window.图片按钮EX1, {9, 492, 34, 34}},
+        {&window.标签EX3, {72, 500, 176, 16}},      {&window.图片按钮EX2, {280, 500, 16, 16}},
+        {&window.滑块条EX2, {296, 500, 72, 16}},
+    };
+    for (const auto& [control, place] : places) {
+        EXPECT_EQ(control->geometry(), place) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(window.滑块条EX1.Maximum(), 10000);
+    EXPECT_EQ(window.滑块条EX1.Position(), 0);
+    EXPECT_EQ(window.滑块条EX2.Maximum(), 100);
+    EXPECT_EQ(window.滑块条EX2.Position(), 50);
+    EXPECT_EQ(window.图片按钮EX1.Checked(), 0);
+    EXPECT_EQ(window.图片按钮EX2.Checked(), 0);
+    EXPECT_EQ(window.时钟1.Period(), 0);
+    EXPECT_EQ(window.标签EX3.Caption(), CreditText);
+
+    const auto& dialog = window.通用对话框1.Settings();
+    EXPECT_EQ(dialog.type, ui::CommonDlgType::Save);
+    EXPECT_EQ(dialog.filter, "*.mp3");
+    EXPECT_EQ(window.通用对话框1.FileName(), "");
+    EXPECT_TRUE(dialog.overwritePrompt);
+    EXPECT_FALSE(dialog.keepCurrentDirectory);
+
+    EXPECT_EQ(window.SongMenu.Caption(), SongMenuText);
+    ASSERT_EQ(window.SongMenu.ItemCount(), 3);
+    EXPECT_EQ(window.SongMenu.ItemText(1), DownloadSongItemText);
+    EXPECT_EQ(window.SongMenu.ItemText(2), "-");
+    EXPECT_EQ(window.SongMenu.ItemText(3), LoadNextListItemText);
+
+    auto& songs = window.超级列表框EX1;
+    ASSERT_EQ(songs.ColumnCount(), 1);
+    EXPECT_EQ(songs.ColumnTitle(1), SongNameColumnTitle);
+    EXPECT_EQ(songs.ColumnWidth(1), 289);
+    EXPECT_EQ(songs.RowCount(), 0);
+    EXPECT_GT(PlayerInstance->GetHandle(), 0) << "the engine is created inside the window";
+}
+
+TEST_F(PlayerListsTest, CategoryListHoldsEveryCategoryInPageOrder)
+{
+    PlayerWindow& window = OpenLoadedWindow();
+    std::vector<std::pair<Text, std::int32_t>> listed;
+    for (std::int32_t item = 1; item <= window.列表框EX1.ItemCount(); ++item) {
+        listed.emplace_back(window.列表框EX1.ItemText(item), ui::exui_qushuzhi_ListboxEx(window.列表框EX1, item));
+    }
+    std::vector<std::pair<Text, std::int32_t>> expected;
+    for (const auto& category : site::DemoCatalogue().Categories()) {
+        expected.emplace_back(category.name, category.number);  // "08" listed as 8, "R&amp;B" undecoded
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(PageCounter, 1);
+    EXPECT_THAT(RequestedPaths(), ElementsAre("/music/cat"));
+    EXPECT_THAT(boxes_.Seen(), IsEmpty());
+}
+
+TEST_F(PlayerListsTest, FaultyCategoryPageShowsNothingFoundOnce)
+{
+    for (const site::Fault fault : {site::Fault::NoStartMarker, site::Fault::NoEndMarker,
+                                    site::Fault::LowerCaseEndMarker, site::Fault::NulByte, site::Fault::ErrorPage}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        Site().SetFault("/music/cat", fault);
+        const std::size_t boxesBefore = boxes_.Seen().size();
+        PlayerWindow& window = OpenLoadedWindow();
+        ASSERT_EQ(boxes_.Seen().size(), boxesBefore + 1);
+        EXPECT_EQ(boxes_.Seen().back().text, NothingFoundMessage);
+        EXPECT_EQ(boxes_.Seen().back().title, NothingFoundMessage);
+        EXPECT_EQ(boxes_.Seen().back().buttons.size(), 1u);
+        EXPECT_EQ(window.列表框EX1.ItemCount(), 0);
+        EXPECT_EQ(PageCounter, 1);
+        CloseWindow();
+    }
+}
+
+TEST_F(PlayerListsTest, ChoosingACategoryListsItsFirstPage)
+{
+    PlayerWindow& window = OpenLoadedWindow();
+    Site().ClearRequests();
+    ChooseCategory(window, site::LargeCategory);
+
+    // Names byte for byte: a name spanning CR LF, an undecoded "&amp;", an
+    // upper-case link; "0042" is listed as 42.
+    const auto listed = ListedSongs(window);
+    EXPECT_EQ(listed, CatalogueSongs(site::LargeCategory, 1, 1));
+    const auto listedAs = [&](int id) {
+        const auto song = std::find_if(listed.begin(), listed.end(), [id](const ListedSong& s) { return s.number == id; });
+        return song == listed.end() ? Text() : song->name;
+    };
+    EXPECT_EQ(listedAs(site::LineBreakSongId), Utf8ToGbk("离开\r\n以后"));
+    EXPECT_EQ(listedAs(site::EntitySongId), Utf8ToGbk("你&amp;我"));
+    EXPECT_EQ(listedAs(site::LeadingZerosSongId), Utf8ToGbk("老唱片"));
+    EXPECT_EQ(listedAs(site::UpperCaseLinkSongId), Utf8ToGbk("平凡之路"));
+    EXPECT_EQ(SongRowCount, site::SongsPerPage);
+    EXPECT_EQ(SelectedCategoryIndex, CategoryIndex(site::LargeCategory));
+    EXPECT_THAT(RequestedPaths(), ElementsAre(SongListPath(site::LargeCategory)));
+    EXPECT_THAT(boxes_.Seen(), IsEmpty());
+
+    // Choosing again lists the first page afresh, and a category numbered
+    // "08" on the category page is asked for as 8.
+    ChooseCategory(window, 8);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(8, 1, 1));
+    EXPECT_EQ(RequestedPaths().back(), SongListPath(8));
+}
+
+TEST_F(PlayerListsTest, FirstPageWithoutSongsShowsTheBoxAndLeavesTheListEmpty)
+{
+    PlayerWindow& window = OpenLoadedWindow();
+    ChooseCategory(window, site::LargeCategory);
+    Site().SetFault(SongListPath(3), site::Fault::LowerCaseEndMarker);
+    for (const int category : {site::EmptyCategory, 3}) {
+        SCOPED_TRACE(category);
+        const std::size_t boxesBefore = boxes_.Seen().size();
+        ChooseCategory(window, category);
+        ASSERT_EQ(boxes_.Seen().size(), boxesBefore + 1);
+        EXPECT_EQ(boxes_.Seen().back().text, NothingFoundMessage);
+        EXPECT_EQ(window.超级列表框EX1.RowCount(), 0);
+        EXPECT_EQ(SongRowCount, 0);
+    }
+}
+
+TEST_F(PlayerListsTest, NextListAppendsPagesUpToTheTenthAndNothingAfter)
+{
+    PlayerWindow& window = OpenLoadedWindow();
+    ChooseCategory(window, site::LargeCategory);
+    Site().ClearRequests();
+
+    for (int selection = 1; selection <= 9; ++selection) {
+        OnNextListMenuSelect(window);
+    }
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 10));
+    EXPECT_EQ(SongRowCount, 10 * site::SongsPerPage);
+    EXPECT_EQ(PageCounter, 10);
+    std::vector<std::string> pages;
+    for (int page = 2; page <= 10; ++page) {
+        pages.push_back(SongListPath(site::LargeCategory, page));
+    }
+    EXPECT_THAT(RequestedPaths(), ElementsAreArray(pages));
+
+    // The counter runs on past the last page; nothing is fetched or shown.
+    OnNextListMenuSelect(window);
+    OnNextListMenuSelect(window);
+    EXPECT_EQ(PageCounter, 12);
+    EXPECT_EQ(window.超级列表框EX1.RowCount(), 10 * site::SongsPerPage);
+    EXPECT_EQ(SongRowCount, 10 * site::SongsPerPage);
+    EXPECT_EQ(RequestedPaths().size(), pages.size());
+    EXPECT_THAT(boxes_.Seen(), IsEmpty());
+}
+
+TEST_F(PlayerListsTest, PagingContinuesTheCountInAnotherCategory)
+{
+    PlayerWindow& window = OpenLoadedWindow();
+    ChooseCategory(window, site::LargeCategory);
+    OnNextListMenuSelect(window);  // page 2 of the large category
+    ChooseCategory(window, 11);
+    EXPECT_EQ(PageCounter, 2) << "choosing a category keeps the count";
+    OnNextListMenuSelect(window);  // page 3 of category 11; its page 2 is skipped
+    EXPECT_EQ(RequestedPaths().back(), SongListPath(11, 3));
+    auto expected = CatalogueSongs(11, 1, 1);
+    const auto third = CatalogueSongs(11, 3, 3);
+    expected.insert(expected.end(), third.begin(), third.end());
+    EXPECT_EQ(ListedSongs(window), expected);
+    EXPECT_EQ(SongRowCount, static_cast<std::int32_t>(expected.size()));
+}
+
+TEST_F(PlayerListsTest, FurtherPageWithoutSongsShowsTheBoxOnceAndKeepsTheRows)
+{
+    PlayerWindow& window = OpenLoadedWindow();
+    ChooseCategory(window, site::LargeCategory);
+    Site().SetFault(SongListPath(site::LargeCategory, 2), site::Fault::NoEndMarker);
+
+    OnNextListMenuSelect(window);
+    ASSERT_EQ(boxes_.Seen().size(), 1u);
+    EXPECT_EQ(boxes_.Seen()[0].title, NothingFoundMessage);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 1));
+    EXPECT_EQ(SongRowCount, site::SongsPerPage);
+
+    OnNextListMenuSelect(window);  // goes on with page 3
+    EXPECT_EQ(RequestedPaths().back(), SongListPath(site::LargeCategory, 3));
+    auto expected = CatalogueSongs(site::LargeCategory, 1, 1);
+    const auto third = CatalogueSongs(site::LargeCategory, 3, 3);
+    expected.insert(expected.end(), third.begin(), third.end());
+    EXPECT_EQ(ListedSongs(window), expected);
+    EXPECT_EQ(boxes_.Seen().size(), 1u);
+}
+
+TEST_F(PlayerListsTest, ContextClickStoresTheSongBeforeTheMenuPopsUp)
+{
+    PlayerWindow& window = OpenLoadedWindow();
+    ChooseCategory(window, site::LargeCategory);
+    const auto& songs = site::DemoCatalogue().SongsOnPage(site::LargeCategory, 1);
+    const auto zeros = std::find_if(songs.begin(), songs.end(),
+                                    [](const site::Song& song) { return song.id == site::LeadingZerosSongId; });
+    ASSERT_NE(zeros, songs.end());
+    const auto row = static_cast<std::int32_t>(zeros - songs.begin() + 1);
+
+    Text idWhileOpen;
+    Text nameWhileOpen;
+    MenuDriver closeMenu([&](QMenu& menu) {
+        idWhileOpen = MenuSongId.Get();
+        nameWhileOpen = MenuSongName.Get();
+        QTest::keyClick(&menu, Qt::Key_Escape);
+    });
+    ContextClickRow(window, row);
+    ASSERT_TRUE(WaitUntil([&] { return !idWhileOpen.empty(); }));
+    EXPECT_EQ(idWhileOpen, "42");
+    EXPECT_EQ(nameWhileOpen, zeros->name);
+    EXPECT_EQ(MenuSongId.Get(), "42") << "closing the menu keeps the song";
+
+    // The menu's "加载下一列表" appends the next page.
+    MenuDriver loadNext([](QMenu& menu) { ChooseMenuEntry(menu, LoadNextListItemText); });
+    ContextClickRow(window, 1);
+    ASSERT_TRUE(WaitUntil([] { return SongRowCount == 2 * site::SongsPerPage; }));
+    EXPECT_EQ(MenuSongName.Get(), songs.front().name);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 2));
+}
+
+TEST_F(PlayerListsTest, OverlappingLoadsLeaveTheListOfTheLastChoice)
+{
+    PlayerWindow& window = OpenLoadedWindow();
+    Site().SetFault(SongListPath(site::LargeCategory), site::Fault::SlowFirstByte);
+
+    // A slow first choice overtaken by a second one.
+    ClickCategory(window, site::LargeCategory);
+    ASSERT_TRUE(WaitForRequest(SongListPath(site::LargeCategory)));
+    ChooseCategory(window, 3);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(3, 1, 1));
+    EXPECT_EQ(SongRowCount, static_cast<std::int32_t>(CatalogueSongs(3, 1, 1).size()));
+
+    // A further page listed while the first page loads: the finished first
+    // page owns the list alone.
+    Site().ClearRequests();
+    ClickCategory(window, site::LargeCategory);
+    ASSERT_TRUE(WaitForRequest(SongListPath(site::LargeCategory)));
+    OnNextListMenuSelect(window);
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 1));
+    EXPECT_EQ(SongRowCount, site::SongsPerPage);
+    EXPECT_EQ(PageCounter, 2);
+    EXPECT_THAT(boxes_.Seen(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace player::testing

@@ -1,0 +1,120 @@
+// The whole player run: the program as a child process against the demo
+// site, and runs ended by closing the window at once or during a load.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "engine/deployment.h"
+#include "platform/sys/decompress.h"
+#include "platform/ui/runtime.h"
+#include "player/player_main.h"
+#include "player/song_list.h"
+#include "player_test_support.h"
+
+namespace player::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class PlayerProgramTest : public PlayerSiteTest {
+public:
+    using PlayerSiteTest::SiteReceived;
+
+protected:
+    // Slow pages answer long after a closed run must have ended.
+    static void SetUpTestSuite() { StartSite(std::chrono::seconds(10)); }
+};
+
+TEST_F(PlayerProgramTest, ProgramWritesTheCallerLibraryBesideItselfAndCreatesTheEngine)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const fs::path program = fs::path(directory.path().toStdString()) / "player";
+    fs::copy_file(PLAYER_PROGRAM, program);
+    const fs::path library = program.parent_path() / engine::CallerLibraryName;
+
+    QProcess player;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LYRAFEN_SITE", QString::fromStdString(Site().Address()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    player.setProcessEnvironment(environment);
+    player.setWorkingDirectory(QDir::tempPath());
+    player.start(QString::fromStdString(program.string()), {});
+    ASSERT_TRUE(player.waitForStarted());
+
+    // The window asks for the categories once it exists, and loads the caller
+    // library when it creates the engine inside it.
+    EXPECT_TRUE(WaitForRequest("/music/cat"));
+    const std::string maps = "/proc/" + std::to_string(player.processId()) + "/maps";
+    EXPECT_TRUE(WaitUntil([&] { return ReadWhole(maps).find(library.string()) != std::string::npos; }));
+    const auto unpacked = platform::sys::DecompressData(engine::PackedCallerLibrary);
+    EXPECT_TRUE(ReadWhole(library) == std::string(unpacked.begin(), unpacked.end()))
+        << "the written caller library differs from the packed copy";
+    EXPECT_EQ(player.state(), QProcess::Running);
+
+    player.kill();
+    player.waitForFinished();
+}
+
+// When a run's window is closed; it is polled on the window thread.
+enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad };
+
+// Runs the player in this process and closes its window at `moment`. Exits
+// with 0 when the run ended, with the exit routine run, before a slow page
+// would have arrived.
+[[noreturn]] void RunAndClose(CloseMoment moment)
+{
+    const auto started = std::chrono::steady_clock::now();
+    bool categoryChosen = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        PlayerWindow* window = CurrentPlayerWindow();
+        if (window == nullptr || !window->isVisible()) {
+            return;
+        }
+        if (moment == CloseMoment::DuringSongListLoad && !categoryChosen) {
+            if (window->列表框EX1.ItemCount() > 0) {
+                categoryChosen = true;
+                OnCategoryListSelect(*window, 1);
+            }
+            return;
+        }
+        const bool close = moment == CloseMoment::AtOnce ||
+                           (moment == CloseMoment::DuringCategoryLoad && PlayerProgramTest::SiteReceived("/music/cat")) ||
+                           PlayerProgramTest::SiteReceived("/music/catsong/cat1");
+        if (close) {
+            window->close();
+        }
+    });
+    closer.start(1);
+    const int result = platform::ui::RunProgram(PlayerMain);
+    const bool freed = PageRegex == nullptr && LastMatches == nullptr && PlayerInstance == nullptr;
+    const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(8);
+    std::exit(result == 0 && freed && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
+}
+
+TEST_F(PlayerProgramTest, ClosingTheWindowEndsTheRunWithoutWaitingForLoads)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Site().SetFault("/music/catsong/cat1", site::Fault::SlowFirstByte);
+    EXPECT_EXIT(RunAndClose(CloseMoment::AtOnce), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunAndClose(CloseMoment::DuringSongListLoad), ::testing::ExitedWithCode(0), "");
+    Site().SetFault("/music/cat", site::Fault::SlowFirstByte);
+    EXPECT_EXIT(RunAndClose(CloseMoment::DuringCategoryLoad), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace player::testing

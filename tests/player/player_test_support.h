@@ -1,0 +1,181 @@
+// What the player's window tests share: one demo site per test program, the
+// player's globals set up afresh for each window, waiting on the window
+// thread, and closing the message boxes that the player shows.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gmock/gmock.h>
+
+#include "engine/deployment.h"
+#include "platform/sys/threads.h"
+#include "platform/ui/kit.h"
+#include "platform/ui/qt_text.h"
+#include "player/globals.h"
+#include "player/player_window.h"
+#include "site/demo_site.h"
+
+namespace player::testing {
+
+// Waits while handling the window thread's events until `done` holds.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
+}
+
+// Waits until every worker has ended.
+inline bool WaitForWorkers()
+{
+    return WaitUntil([] { return platform::sys::RunningThreadCount() == 0; });
+}
+
+// A message box as the user saw it.
+struct SeenBox {
+    platform::text::Text text;
+    platform::text::Text title;
+    std::vector<platform::text::Text> buttons;
+};
+
+// While it lives, clicks the first button of every message box that appears
+// and notes what the box showed.
+class BoxCloser {
+public:
+    BoxCloser()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { CloseOpenBoxes(); });
+        timer_.start(2);
+    }
+
+    const std::vector<SeenBox>& Seen() const { return seen_; }
+
+private:
+    void CloseOpenBoxes()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible() || box->buttons().isEmpty()) {
+                continue;
+            }
+            SeenBox seen{platform::ui::FromQString(box->text()), platform::ui::FromQString(box->windowTitle()), {}};
+            for (const QAbstractButton* button : box->buttons()) {
+                seen.buttons.push_back(platform::ui::FromQString(button->text()));
+            }
+            seen_.push_back(seen);
+            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+        }
+    }
+
+    QTimer timer_;
+    std::vector<SeenBox> seen_;
+};
+
+// One demo site for the whole test program; the player's SiteAddress points
+// at it. The caller library lies beside the test program, so windows can
+// create the engine.
+class PlayerSiteTest : public ::testing::Test {
+public:
+    static site::DemoSite& Site() { return *site_; }
+
+protected:
+    // Starts the site, once per process, since SiteAddress is read once; a
+    // slow page answers after `slowFirstByteDelay`.
+    static void StartSite(std::chrono::milliseconds slowFirstByteDelay)
+    {
+        if (site_) {
+            return;
+        }
+        site::SiteOptions options;
+        options.slowFirstByteDelay = slowFirstByteDelay;
+        site_ = std::make_unique<site::DemoSite>(options);
+        setenv("LYRAFEN_SITE", site_->Address().c_str(), 1);
+        engine::DeployCallerLibrary();
+    }
+
+    static void SetUpTestSuite() { StartSite(std::chrono::milliseconds(400)); }
+
+    void SetUp() override
+    {
+        Site().ClearFaults();
+        Site().ClearRequests();
+    }
+
+    void TearDown() override { CloseWindow(); }
+
+    // A new main window on fresh globals, shown, with its created event run.
+    PlayerWindow& OpenWindow()
+    {
+        CloseWindow();
+        PageCounter = 0;
+        SelectedCategoryIndex = 0;
+        SongRowCount = 0;
+        SavedVolume = 0;
+        InitPlayerGlobals();
+        window_ = std::make_unique<PlayerWindow>();
+        platform::ui::LoadStartWindow(*window_);
+        return *window_;
+    }
+
+    // Opens the window and waits for its category load to end.
+    PlayerWindow& OpenLoadedWindow()
+    {
+        PlayerWindow& window = OpenWindow();
+        EXPECT_TRUE(WaitForWorkers());
+        return window;
+    }
+
+    // Waits for the workers, then frees the globals and the window.
+    void CloseWindow()
+    {
+        if (!window_) {
+            return;
+        }
+        EXPECT_TRUE(WaitForWorkers());
+        FreePlayerGlobals();
+        window_.reset();
+    }
+
+    // True once the site has received a request for `path`.
+    static bool SiteReceived(const std::string& path)
+    {
+        const auto paths = RequestedPaths();
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    }
+
+    // Waits, handling the window thread's events, until the site has
+    // received a request for `path`.
+    static bool WaitForRequest(const std::string& path)
+    {
+        return WaitUntil([&] { return SiteReceived(path); });
+    }
+
+    // The paths of the requests the site received, in order.
+    static std::vector<std::string> RequestedPaths()
+    {
+        std::vector<std::string> paths;
+        for (const auto& request : Site().Requests()) {
+            paths.push_back(request.path);
+        }
+        return paths;
+    }
+
+    // Every message box of the test is closed and noted here, so none is left
+    // waiting for a click.
+    BoxCloser boxes_;
+    std::unique_ptr<PlayerWindow> window_;
+
+private:
+    static inline std::unique_ptr<site::DemoSite> site_;
+};
+
+}  // namespace player::testing
