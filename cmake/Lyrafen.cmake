@@ -55,3 +55,23 @@ function(lyrafen_make_mp3 output)
     COMMAND ${CMAKE_COMMAND} -E rm -f ${output}.wav
     VERBATIM)
 endfunction()
+
+# lyrafen_add_test_folder(PREFIX <prefix> LABEL <folder> LIBS ... [QT])
+# Makes each <name>_test.cpp of the calling folder one test program named
+# <prefix>_<name>. A <name>_qt_test.cpp, or every program when QT is given,
+# runs inside a QApplication. The program names are left in <prefix>_TESTS.
+function(lyrafen_add_test_folder)
+  cmake_parse_arguments(F "QT" "PREFIX;LABEL" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(targets "")
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    set(qt "")
+    if(F_QT OR name MATCHES "_qt_test$")
+      set(qt QT)
+    endif()
+    lyrafen_add_test(${F_PREFIX}_${name} LABEL ${F_LABEL} SOURCES ${source} LIBS ${F_LIBS} ${qt})
+    list(APPEND targets ${F_PREFIX}_${name})
+  endforeach()
+  set(${F_PREFIX}_TESTS ${targets} PARENT_SCOPE)
+endfunction()

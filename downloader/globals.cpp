@@ -2,7 +2,7 @@
 
 namespace downloader {
 
-player::SharedText ResolvedAddress;
+platform::text::SharedText ResolvedAddress;
 
 void InitDownloaderGlobals() {}
 

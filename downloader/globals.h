@@ -1,14 +1,14 @@
 // The downloader's one global.
 #pragma once
 
-#include "player/shared_text.h"
+#include "platform/text/shared_text.h"
 
 namespace downloader {
 
 // The real MP3 address of the song resolved last, exactly as the resolver
 // returned it; empty before the first look-up. Written by the look-up
 // workers, read as a copy by the download workers and the play button.
-extern player::SharedText ResolvedAddress;
+extern platform::text::SharedText ResolvedAddress;
 
 // The global set-up: nothing to make.
 void InitDownloaderGlobals();

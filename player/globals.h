@@ -6,13 +6,15 @@
 #include <memory>
 
 #include "platform/regex/regex.h"
-#include "player/shared_text.h"
+#include "platform/text/shared_text.h"
 
 namespace engine {
 class PlayerObject;
 }
 
 namespace player {
+
+using platform::text::SharedText;
 
 // The list state; read and written on the window thread only (workers change
 // it through platform::ui::RunOnWindowThread).

@@ -2,7 +2,6 @@
 
 #include "engine/deployment.h"
 #include "engine/player_object.h"
-#include "platform/sys/threads.h"
 #include "platform/ui/kit.h"
 #include "player/category_list.h"
 #include "player/globals.h"
@@ -14,23 +13,6 @@ namespace player {
 
 namespace ui = platform::ui;
 
-namespace {
-
-// Runs the window until it closes, then waits for every worker, so that no
-// worker outlives the window it fills.
-void RunWindow()
-{
-    PlayerWindow window;
-    ui::LoadStartWindow(window);
-    ui::RunMessageLoop();
-    // Shutdown has begun once the last window closed; begun here too for a
-    // loop that ended otherwise, so no waiting worker blocks on the window.
-    platform::sys::BeginShutdown();
-    platform::sys::JoinCountedThreads();
-}
-
-}  // namespace
-
 int PlayerMain()
 {
     ui::LoadWindowTemplates();
@@ -40,7 +22,7 @@ int PlayerMain()
     ModuleStartupA();
     ModuleStartupB();
     engine::DeployCallerLibrary();
-    RunWindow();
+    ui::RunStartWindow<PlayerWindow>();
     return 0;
 }
 

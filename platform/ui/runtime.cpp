@@ -102,10 +102,15 @@ std::intptr_t WindowHandle(const QWidget& window)
                               std::intptr_t{0});
 }
 
-void EndRun()
+void FinishWorkers()
 {
     platform::sys::BeginShutdown();
     platform::sys::JoinCountedThreads();
+}
+
+void EndRun()
+{
+    FinishWorkers();
     platform::sys::RunExitRoutines();
 }
 

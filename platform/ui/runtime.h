@@ -44,8 +44,24 @@ void RunMessageLoop();
 // (MoveWindow).
 std::intptr_t WindowHandle(const QWidget& window);
 
-// Ends a run: begins shutdown (when not begun yet), waits for every counted
-// worker thread, then runs the exit routines once, in the order registered.
+// Begins shutdown (when not begun yet) and waits for every counted worker
+// thread to end.
+void FinishWorkers();
+
+// Shows the program's start window, runs the message loop until it closes,
+// and waits for every worker before the window is destroyed, so that no
+// worker outlives the window it fills.
+template <class StartWindow>
+void RunStartWindow()
+{
+    StartWindow window;
+    LoadStartWindow(window);
+    RunMessageLoop();
+    FinishWorkers();
+}
+
+// Ends a run: FinishWorkers, then runs the exit routines once, in the order
+// registered.
 void EndRun();
 
 // Runs the program's start routine on the calling (main) thread, then EndRun.

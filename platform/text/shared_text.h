@@ -5,19 +5,19 @@
 
 #include "platform/text/text.h"
 
-namespace player {
+namespace platform::text {
 
 // Replaced whole under a lock and read as a copy, so a reader on another
 // thread always sees either the old or the new text, never a freed one.
 class SharedText {
 public:
-    platform::text::Text Get() const
+    Text Get() const
     {
         std::lock_guard lock(mutex_);
         return text_;
     }
 
-    void Set(platform::text::Text text)
+    void Set(Text text)
     {
         std::lock_guard lock(mutex_);
         text_.swap(text);
@@ -27,7 +27,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    platform::text::Text text_;
+    Text text_;
 };
 
-}  // namespace player
+}  // namespace platform::text
