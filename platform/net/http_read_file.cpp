@@ -17,8 +17,9 @@ namespace {
 
 const Text ReadFileAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 const Text ReadFileHeaders = "Accept: */*\r\n\r\n";
-constexpr std::size_t ReadFileChunkSize = std::size_t{1} << 20;
-constexpr std::size_t ProbeSize = 4096;
+// Small enough to stay in the processor's cache between the transfer and the
+// receiver.
+constexpr std::size_t ReadRoomSize = std::size_t{256} << 10;
 // Content-Length is a claim of the server: room is reserved up to this much.
 constexpr std::int64_t MaxReservation = std::int64_t{1} << 31;
 
@@ -96,34 +97,27 @@ void PreferHugePages(const ByteBuffer& body) {
     }
 }
 
-// Reads the body to its end straight into `body`: into its spare room while
-// it has some, else through a small probe, so that a body whose room was
-// reserved exactly is never moved to a larger block just to see its end.
-// True when it ended without a failure.
-bool ReadBody(InternetHandle request, ByteBuffer& body) {
+// Hands the body to the receiver to its end, through one buffer of room.
+// True when it ended without a failure and without being stopped.
+bool ReadBody(InternetHandle request, const BodyReceiver& receiver, std::uint64_t& length) {
+    ByteBuffer room(ReadRoomSize);
     for (;;) {
-        const std::size_t size = body.size();
         std::uint32_t count = 0;
-        bool ok = false;
-        if (body.capacity() > size) {
-            body.resize(size + std::min(body.capacity() - size, ReadFileChunkSize));
-            ok = InternetReadFile(request, std::span(body).subspan(size), count);
-            body.resize(size + count);
-        } else {
-            std::array<std::uint8_t, ProbeSize> probe{};
-            ok = InternetReadFile(request, probe, count);
-            body.insert(body.end(), probe.begin(), probe.begin() + count);
-        }
+        const bool ok = InternetReadFile(request, room, count);
         if (count == 0) {
             return ok;
+        }
+        length += count;
+        if (!receiver.onPiece(std::span(room).first(count))) {
+            return false;
         }
     }
 }
 
 }  // namespace
 
-FetchResult HttpFetch(const Text& url) {
-    FetchResult result;
+StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver) {
+    StreamResult result;
     const auto address = ParseHttpAddress(url);
     if (!address) {
         return result;
@@ -141,12 +135,31 @@ FetchResult HttpFetch(const Text& url) {
     HttpSendRequest(request, ReadFileHeaders, {});
     result.status = std::max<long>(0, static_cast<long>(QueryNumber(request, HTTP_QUERY_STATUS_CODE)));
     const std::int64_t contentLength = QueryNumber(request, HTTP_QUERY_CONTENT_LENGTH);
-    if (contentLength > 0) {
-        result.body.reserve(static_cast<std::size_t>(std::min(contentLength, MaxReservation)));
-        PreferHugePages(result.body);
+    if (!receiver.onHeaders(result.status, contentLength)) {
+        return result;
     }
-    const bool ended = ReadBody(request, result.body);
-    result.complete = ended && (contentLength < 0 || static_cast<std::int64_t>(result.body.size()) == contentLength);
+    const bool ended = ReadBody(request, receiver, result.length);
+    result.complete = ended && (contentLength < 0 || result.length == static_cast<std::uint64_t>(contentLength));
+    return result;
+}
+
+FetchResult HttpFetch(const Text& url) {
+    FetchResult result;
+    const BodyReceiver keep{
+        [&](long, std::int64_t contentLength) {
+            if (contentLength > 0) {
+                result.body.reserve(static_cast<std::size_t>(std::min(contentLength, MaxReservation)));
+                PreferHugePages(result.body);
+            }
+            return true;
+        },
+        [&](std::span<const std::uint8_t> piece) {
+            result.body.insert(result.body.end(), piece.begin(), piece.end());
+            return true;
+        }};
+    const StreamResult streamed = HttpFetchStream(url, keep);
+    result.complete = streamed.complete;
+    result.status = streamed.status;
     return result;
 }
 

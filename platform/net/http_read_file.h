@@ -1,6 +1,10 @@
 // The page and file fetch of the programs.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
+
 #include "platform/text/text.h"
 
 namespace platform::net {
@@ -24,5 +28,27 @@ ByteBuffer HttpReadFile(const Text& url);
 
 // The same request, also telling how the transfer ended.
 FetchResult HttpFetch(const Text& url);
+
+// Takes a streamed body as it arrives.
+struct BodyReceiver {
+    // Called once the final response's headers are in, before any piece, with
+    // the status (0 when there was none) and the announced Content-Length
+    // (-1 when none); false leaves the body unread.
+    std::function<bool(long status, std::int64_t contentLength)> onHeaders;
+    // Called with each piece of the body in order, never with an empty one;
+    // false ends the fetch there.
+    std::function<bool(std::span<const std::uint8_t> piece)> onPiece;
+};
+
+// How a streamed fetch ended.
+struct StreamResult {
+    bool complete = false;     // as FetchResult::complete; false when a receiver stopped it
+    long status = 0;           // the final HTTP status; 0 when there was none
+    std::uint64_t length = 0;  // the body bytes handed to the receiver
+};
+
+// The same request, handing the body to `receiver` piece by piece as it
+// arrives instead of holding it.
+StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver);
 
 }  // namespace platform::net

@@ -15,7 +15,7 @@ namespace {
 constexpr long MaxRedirects = 20;
 constexpr long ConnectTimeoutSeconds = 60;
 constexpr long StallTimeoutSeconds = 60;  // a transfer receiving nothing for this long fails
-constexpr long ReceiveBufferSize = 64 * 1024;
+constexpr long ReceiveBufferSize = 256 * 1024;
 constexpr int PollMilliseconds = 1000;
 
 // The transfers in flight, so they can be ended from any thread.
@@ -216,10 +216,16 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
         return 0;
     }
     const std::size_t bytes = size * count;
+    const std::size_t room = transfer.readTarget_.size() - transfer.readTargetFilled_;
+    // What does not fit the buffer of the read in progress stays with libcurl
+    // until the next read, which takes it straight into its own buffer. Only
+    // a piece larger than a whole, empty buffer is held here.
+    if (transfer.Pending() || (bytes > room && transfer.readTargetFilled_ > 0)) {
+        transfer.paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     const auto* first = reinterpret_cast<const std::uint8_t*>(data);
-    // Straight into the buffer of the read in progress; what does not fit
-    // waits for the next read.
-    const std::size_t direct = std::min(bytes, transfer.readTarget_.size() - transfer.readTargetFilled_);
+    const std::size_t direct = std::min(bytes, room);
     if (direct > 0) {
         std::memcpy(transfer.readTarget_.data() + transfer.readTargetFilled_, first, direct);
         transfer.readTargetFilled_ += direct;
@@ -285,6 +291,18 @@ void Transfer::Step() {
     }
 }
 
+void Transfer::Resume() {
+    if (!paused_ || done_) {
+        return;
+    }
+    paused_ = false;
+    // Hands what libcurl held back to OnBody at once.
+    const CURLcode resumed = curl_easy_pause(easy_, CURLPAUSE_CONT);
+    if (resumed != CURLE_OK) {
+        Finish(resumed);
+    }
+}
+
 void Transfer::Finish(CURLcode result) {
     if (done_) {
         return;
@@ -319,8 +337,15 @@ bool Transfer::Read(std::span<std::uint8_t> buffer, std::uint32_t& bytesRead) {
     }
     if (!Pending()) {
         readTarget_ = buffer;
-        while (readTargetFilled_ == 0 && !Pending() && !done_) {
+        Resume();
+        // Waits for the first bytes, then takes on whatever more is already
+        // there, until the buffer is full.
+        while (!Pending() && !done_ && readTargetFilled_ < readTarget_.size()) {
+            const std::size_t before = readTargetFilled_;
             Step();
+            if (before > 0 && readTargetFilled_ == before) {
+                break;
+            }
         }
         bytesRead = static_cast<std::uint32_t>(readTargetFilled_);
         readTarget_ = {};

@@ -1,7 +1,8 @@
 // One HTTP exchange on a libcurl handle, driven by the thread that reads it:
 // the send runs the exchange until the final response's headers are in, each
-// read runs it on until body bytes are there. At most what one step of the
-// exchange receives is held at a time.
+// read runs it on until body bytes are there, taking them straight into the
+// reader's buffer. Bytes that do not fit wait inside libcurl, which then
+// receives nothing more until the next read.
 #pragma once
 
 #include <atomic>
@@ -57,6 +58,7 @@ private:
     void ConfigureCookies();
     void HeaderLine(std::string_view line);
     void Step();
+    void Resume();
     void Finish(CURLcode result);
     void SaveCookies();
     bool Pending() const { return pendingOffset_ < pending_.size(); }
@@ -78,6 +80,7 @@ private:
     std::size_t pendingOffset_ = 0;
     std::span<std::uint8_t> readTarget_;  // the buffer of the read in progress
     std::size_t readTargetFilled_ = 0;
+    bool paused_ = false;  // libcurl holds body bytes back for the next read
 
     std::string responseHeaders_;  // the response being received
     std::string lastHeaderBlock_;  // the last complete one

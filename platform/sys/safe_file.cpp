@@ -15,32 +15,8 @@
 namespace platform::sys {
 namespace {
 
-// Closes a descriptor once and tells whether the close succeeded.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { Close(); }
-
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    bool Close()
-    {
-        if (fd_ < 0) {
-            return true;
-        }
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        return closed;
-    }
-
-private:
-    int fd_;
-};
-
 // Large files go out in pieces, each handed to the disk as soon as it is
-// written, so the flush before the rename has little left to wait for.
+// written, so the flush before the commit has little left to wait for.
 constexpr std::size_t WritePieceSize = std::size_t{8} << 20;
 
 bool WriteBytes(int fd, const std::uint8_t* next, std::size_t left)
@@ -55,19 +31,6 @@ bool WriteBytes(int fd, const std::uint8_t* next, std::size_t left)
         }
         next += written;
         left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const text::ByteBuffer& data)
-{
-    for (std::size_t offset = 0; offset < data.size(); offset += WritePieceSize) {
-        const std::size_t piece = std::min(WritePieceSize, data.size() - offset);
-        if (!WriteBytes(fd, data.data() + offset, piece)) {
-            return false;
-        }
-        // Only starts the write-back; the fsync that follows reports any failure.
-        ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(piece), SYNC_FILE_RANGE_WRITE);
     }
     return true;
 }
@@ -93,9 +56,10 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
 // undo a rename that has happened.
 void SyncFolder(const std::filesystem::path& folder)
 {
-    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Valid()) {
-        ::fsync(fd.Get());
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 }
 
@@ -107,29 +71,77 @@ bool IsForbiddenNameByte(unsigned char byte)
 
 }  // namespace
 
+WholeFileWriter::~WholeFileWriter()
+{
+    Discard();
+}
+
+bool WholeFileWriter::Open(const text::Text& fileName)
+{
+    if (fd_ >= 0 || failed_ || fileName.empty()) {
+        return false;
+    }
+    target_ = text::GbkToUtf8(fileName);
+    if (!target_.has_filename()) {
+        return false;
+    }
+    fd_ = CreateTemporaryBeside(target_, temporary_);
+    return fd_ >= 0;
+}
+
+bool WholeFileWriter::Write(std::span<const std::uint8_t> bytes)
+{
+    while (fd_ >= 0 && !failed_ && !bytes.empty()) {
+        const std::uint64_t pieceEnd = handedToDisk_ + WritePieceSize;
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), pieceEnd - written_));
+        if (!WriteBytes(fd_, bytes.data(), count)) {
+            Discard();
+            return false;
+        }
+        written_ += count;
+        bytes = bytes.subspan(count);
+        if (written_ == pieceEnd) {
+            // Only starts the write-back; the fsync of the commit reports any failure.
+            ::sync_file_range(fd_, static_cast<off_t>(handedToDisk_), static_cast<off_t>(WritePieceSize),
+                              SYNC_FILE_RANGE_WRITE);
+            handedToDisk_ = pieceEnd;
+        }
+    }
+    return fd_ >= 0 && !failed_;
+}
+
+bool WholeFileWriter::Commit()
+{
+    if (fd_ < 0 || failed_) {
+        return false;
+    }
+    const bool synced = ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        failed_ = true;
+        ::unlink(temporary_.c_str());
+        return false;
+    }
+    temporary_.clear();
+    SyncFolder(target_.parent_path());
+    return true;
+}
+
+void WholeFileWriter::Discard()
+{
+    failed_ = true;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(temporary_.c_str());
+    }
+}
+
 bool WriteFileWhole(const text::Text& fileName, const text::ByteBuffer& data)
 {
-    if (fileName.empty()) {
-        return false;
-    }
-    const std::filesystem::path target(text::GbkToUtf8(fileName));
-    if (!target.has_filename()) {
-        return false;
-    }
-    std::filesystem::path temporary;
-    FileDescriptor fd(CreateTemporaryBeside(target, temporary));
-    if (!fd.Valid()) {
-        return false;
-    }
-    const bool complete = WriteAll(fd.Get(), data) && ::fsync(fd.Get()) == 0 && fd.Close() &&
-                          std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!complete) {
-        fd.Close();
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolder(target.parent_path());
-    return true;
+    WholeFileWriter file;
+    return file.Open(fileName) && file.Write(data) && file.Commit();
 }
 
 bool IsPlainFileName(const text::Text& name)

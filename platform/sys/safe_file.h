@@ -1,9 +1,46 @@
 // Writing a file whole or not at all.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
 #include "platform/text/text.h"
 
 namespace platform::sys {
+
+// A file written in pieces that appears whole or not at all. Open creates a
+// new temporary file beside `fileName` (GBK, converted for the file system; a
+// relative name lies in the current folder); Write appends to it, handing
+// what it wrote to the disk as it goes; Commit flushes it to disk, closes it
+// and renames it over `fileName`. Until a Commit succeeds, `fileName` is
+// untouched; a writer destroyed or failed before that removes its temporary
+// file.
+class WholeFileWriter {
+public:
+    WholeFileWriter() = default;
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    // False when the name cannot be written or the temporary file cannot be
+    // made; a writer opens once.
+    bool Open(const text::Text& fileName);
+    // False when the bytes could not all be written; the writer is then failed.
+    bool Write(std::span<const std::uint8_t> bytes);
+    // True when the complete file is in place under its name.
+    bool Commit();
+
+private:
+    void Discard();
+
+    int fd_ = -1;
+    bool failed_ = false;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedToDisk_ = 0;
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+};
 
 // Writes `data` as file `fileName` (GBK, converted for the file system; a
 // relative name lies in the current folder). The bytes go to a new temporary
