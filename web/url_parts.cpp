@@ -15,9 +15,9 @@ const Text kSlash = "/";
 const Text kDot = ".";
 
 // The scheme of a lower-cased address and the position behind it, where the
-// host begins. "http://" counts as the scheme only where no "/" comes before
-// it: further on it belongs to the path or the query, and the address has no
-// scheme of its own (its host begins at 1).
+// host begins. "http://" counts as the scheme only where no "/", "?" or "#"
+// comes before it: further on it belongs to the path, the query or the
+// fragment, and the address has no scheme of its own (its host begins at 1).
 struct Scheme {
     bool present = false;
     Text marker = kHttp;
@@ -28,11 +28,17 @@ Scheme FindScheme(const Text& lowered) {
     if (TextLeft(lowered, TextLength(kHttps)) == kHttps) {
         return {true, kHttps, TextLength(kHttps) + 1};
     }
-    int http = FindText(lowered, kHttp);
-    if (http != -1 && FindText(lowered, kSlash) == http + TextLength("http:")) {
-        return {true, kHttp, http + TextLength(kHttp)};
+    const int http = FindText(lowered, kHttp);
+    if (http == -1 || FindText(lowered, kSlash) != http + TextLength("http:")) {
+        return {};
     }
-    return {};
+    for (const char* opener : {"?", "#"}) {
+        const int at = FindText(lowered, opener);
+        if (at != -1 && at < http) {
+            return {};
+        }
+    }
+    return {true, kHttp, http + TextLength(kHttp)};
 }
 
 Text CutPort(const Text& host, bool keepPort) {

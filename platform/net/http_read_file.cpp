@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 
@@ -148,14 +149,25 @@ FetchResult HttpFetch(const Text& url) {
     const BodyReceiver keep{
         [&](long, std::int64_t contentLength) {
             if (contentLength > 0) {
-                result.body.reserve(static_cast<std::size_t>(std::min(contentLength, MaxReservation)));
-                PreferHugePages(result.body);
+                // Only a claim of the server: when the room cannot be had, the
+                // body grows as it arrives instead.
+                try {
+                    result.body.reserve(static_cast<std::size_t>(std::min(contentLength, MaxReservation)));
+                    PreferHugePages(result.body);
+                } catch (const std::bad_alloc&) {
+                }
             }
             return true;
         },
         [&](std::span<const std::uint8_t> piece) {
-            result.body.insert(result.body.end(), piece.begin(), piece.end());
-            return true;
+            // A body larger than memory ends the fetch like a failed read,
+            // with the bytes read so far.
+            try {
+                result.body.insert(result.body.end(), piece.begin(), piece.end());
+                return true;
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
         }};
     const StreamResult streamed = HttpFetchStream(url, keep);
     result.complete = streamed.complete;

@@ -79,6 +79,17 @@ const char* RedirectSchemes(std::uint32_t flags) {
 
 }  // namespace
 
+// A header line as libcurl is to send it. libcurl reads "Name:" with nothing
+// after the colon as "leave this header out"; such a line is written
+// "Name;", which libcurl sends as "Name:" with an empty value.
+std::string WireHeaderLine(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || line.find_first_not_of(" \t", colon + 1) != std::string_view::npos) {
+        return std::string(line);
+    }
+    return std::string(line.substr(0, colon)) + ";";
+}
+
 std::vector<std::string_view> SplitOnAny(std::string_view text, std::string_view separators) {
     std::vector<std::string_view> pieces;
     while (!text.empty()) {
@@ -160,7 +171,7 @@ void Transfer::Configure(const std::string& headerBlock) {
     // CR and LF both end a line; empty lines drop out.
     const auto lines = SplitOnAny(headerBlock, "\r\n");
     for (const auto line : lines) {
-        headerList_ = curl_slist_append(headerList_, std::string(line).c_str());
+        headerList_ = curl_slist_append(headerList_, WireHeaderLine(line).c_str());
     }
     for (const std::string_view own : {"Accept:", "Content-Type:", "Expect:"}) {
         if (!HasHeader(lines, own)) {

@@ -107,7 +107,8 @@ TEST(HttpRequestTest, HeaderBlockAndUserAgentFollowTheCallersText) {
          {"user-agent: Y"}},
         {"X-A: 1\r\nUser-Agent: Z", "X-A: 1\r\nUser-Agent: Z\r\nAccept: */*\r\nReferer: " + url + tail,
          {"User-Agent: Z"}},
-        {"User-Agent:", "User-Agent:\r\nAccept: */*\r\nReferer: " + url + tail, {}},
+        // A line without a value still goes out, empty.
+        {"User-Agent:", "User-Agent:\r\nAccept: */*\r\nReferer: " + url + tail, {"User-Agent:"}},
         {"X-A: 1\r\n", "X-A: 1\r\n\r\nAccept: */*\r\nReferer: " + url + tail, {"User-Agent: " + DefaultUserAgent}},
         {"Accept: text/html\r\nReferer: mine", "Accept: text/html\r\nReferer: mine" + tail,
          {"User-Agent: " + DefaultUserAgent}},

@@ -36,6 +36,8 @@ TEST(UrlParts, HostPortAndPathOfAddresses) {
         // An address without a scheme that holds another address in its
         // query: the host is the address's own.
         {"a.b/x?u=http://c.d/e", "a.b", "a.b", 80, "/x?u=http://c.d/e"},
+        {"a.b?u=http://c.d/e", "a.b?u=http", "a.b?u=http:", 0, "//c.d/e"},
+        {"a.b#http://c.d/e", "a.b#http", "a.b#http:", 0, "//c.d/e"},
         {"\xB0\xA1.cn/\xD6\xD0", "\xB0\xA1.cn", "\xB0\xA1.cn", 80, "/\xD6\xD0"},
     };
     for (const Case& c : cases) {
