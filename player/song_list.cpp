@@ -25,6 +25,11 @@ namespace {
 // Window thread only.
 std::uint64_t categoryChoice = 0;
 
+// The songs that "加载下一列表" listed since the last category choice, in
+// their order. They follow page 1 whenever it is listed, also when page 1
+// arrives after them. Window thread only.
+std::vector<PageEntry> furtherPageSongs;
+
 // The number of the chosen category, as decimal text. Window thread.
 Text ChosenCategoryText(PlayerWindow& window)
 {
@@ -58,12 +63,22 @@ void ClearSongRows(ui::SuperlistboxEx& list)
     SongRowCount = 0;
 }
 
+// Lists the chosen category afresh: the songs of `firstPage`, then those of
+// the further pages. Window thread.
+void ListChosenCategory(ui::SuperlistboxEx& list, const std::vector<PageEntry>& firstPage)
+{
+    ClearSongRows(list);
+    AppendSongRows(list, firstPage);
+    AppendSongRows(list, furtherPageSongs);
+}
+
 }  // namespace
 
 void OnCategoryListSelect(PlayerWindow& /*window*/, std::int32_t index)
 {
     SelectedCategoryIndex = index;
     ++categoryChoice;
+    furtherPageSongs.clear();
     web::CreateWorkerThread(LoadSongListThread, 0);
 }
 
@@ -79,11 +94,12 @@ void LoadSongList(PlayerWindow& window)
     auto& list = window.超级列表框EX1;
     std::uint64_t choice = 0;
     Text category;
-    // Which choice this load serves, its category and the emptied list, as one step.
+    // Which choice this load serves, its category and the list without any
+    // earlier choice's rows, as one step.
     const bool started = ui::RunOnWindowThread([&] {
         choice = categoryChoice;
         category = ChosenCategoryText(window);
-        ClearSongRows(list);
+        ListChosenCategory(list, {});
     });
     if (!started) {
         return;
@@ -94,8 +110,7 @@ void LoadSongList(PlayerWindow& window)
         if (choice != categoryChoice) {
             return;  // a newer choice owns the list
         }
-        ClearSongRows(list);  // rows that a further page added meanwhile
-        AppendSongRows(list, songs);
+        ListChosenCategory(list, songs);  // page 1 goes before further pages listed meanwhile
         listed = true;
     });
     if (listed && songs.empty()) {
@@ -117,6 +132,7 @@ void OnNextListMenuSelect(PlayerWindow& window)
         return;
     }
     AppendSongRows(window.超级列表框EX1, songs);
+    furtherPageSongs.insert(furtherPageSongs.end(), songs.begin(), songs.end());
 }
 
 void OnSongListContextMenu(PlayerWindow& window, std::int32_t row, std::int32_t column)

@@ -38,8 +38,9 @@ void OnCategoryListSelect(PlayerWindow& window, std::int32_t index);
 void LoadSongListThread(std::int32_t parameter);
 
 // Empties the song list, fetches the chosen category's first page and lists
-// its songs, or shows the nothing-found box. A load overtaken by a newer
-// category choice leaves the list to that one.
+// its songs, or shows the nothing-found box. Songs that "加载下一列表" listed
+// for the same choice meanwhile stay, after page 1. A load overtaken by a
+// newer category choice leaves the list to that one.
 void LoadSongList(PlayerWindow& window);
 
 // SongMenu's "加载下一列表": advance PageCounter and, up to MaxSongListPage,

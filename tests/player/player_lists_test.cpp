@@ -34,6 +34,11 @@ struct ListedSong {
     bool operator==(const ListedSong&) const = default;
 };
 
+void PrintTo(const ListedSong& song, std::ostream* out)
+{
+    *out << '{' << platform::text::GbkToUtf8(song.name) << ", " << song.number << ", " << song.rowValue << '}';
+}
+
 std::vector<ListedSong> ListedSongs(PlayerWindow& window)
 {
     auto& list = window.超级列表框EX1;
@@ -380,7 +385,7 @@ TEST_F(PlayerListsTest, ContextClickStoresTheSongBeforeTheMenuPopsUp)
     EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 2));
 }
 
-TEST_F(PlayerListsTest, OverlappingLoadsLeaveTheListOfTheLastChoice)
+TEST_F(PlayerListsTest, OverlappingLoadsListEveryPageOfTheLastChoiceInOrder)
 {
     PlayerWindow& window = OpenLoadedWindow();
     Site().SetFault(SongListPath(site::LargeCategory), site::Fault::SlowFirstByte);
@@ -392,16 +397,32 @@ TEST_F(PlayerListsTest, OverlappingLoadsLeaveTheListOfTheLastChoice)
     EXPECT_EQ(ListedSongs(window), CatalogueSongs(3, 1, 1));
     EXPECT_EQ(SongRowCount, static_cast<std::int32_t>(CatalogueSongs(3, 1, 1).size()));
 
-    // A further page listed while the first page loads: the finished first
-    // page owns the list alone.
+    // Further pages listed while the first page loads: the finished first
+    // page goes before them, and paging goes on after them.
     Site().ClearRequests();
     ClickCategory(window, site::LargeCategory);
     ASSERT_TRUE(WaitForRequest(SongListPath(site::LargeCategory)));
     OnNextListMenuSelect(window);
+    OnNextListMenuSelect(window);
     ASSERT_TRUE(WaitForWorkers());
-    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 1));
-    EXPECT_EQ(SongRowCount, site::SongsPerPage);
-    EXPECT_EQ(PageCounter, 2);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 3));
+    EXPECT_EQ(SongRowCount, 3 * site::SongsPerPage);
+    EXPECT_EQ(PageCounter, 3);
+    OnNextListMenuSelect(window);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 4));
+    EXPECT_EQ(SongRowCount, 4 * site::SongsPerPage);
+
+    // A further page listed right after choosing again, before the load has
+    // emptied the list, is kept too; the earlier choice's rows are not.
+    OnCategoryListSelect(window, CategoryIndex(site::LargeCategory));
+    OnNextListMenuSelect(window);
+    ASSERT_TRUE(WaitForWorkers());
+    auto expected = CatalogueSongs(site::LargeCategory, 1, 1);
+    const auto fifth = CatalogueSongs(site::LargeCategory, 5, 5);
+    expected.insert(expected.end(), fifth.begin(), fifth.end());
+    EXPECT_EQ(ListedSongs(window), expected);
+    EXPECT_EQ(SongRowCount, static_cast<std::int32_t>(expected.size()));
+    EXPECT_EQ(PageCounter, 5);
     EXPECT_THAT(boxes_.Seen(), IsEmpty());
 }
 
