@@ -1,5 +1,7 @@
 #include "platform/ui/common_dlg.h"
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include <QDir>
@@ -36,11 +38,12 @@ QStringList NameFilters(const QString& filter)
 // The file dialog. The name box decides what is chosen (a name typed there,
 // or the file clicked in the list, which Qt copies into it), relative to the
 // folder shown; a folder named there is opened. The checks of the settings
-// run before the dialog closes.
+// run before the dialog closes; their questions and warnings are modal to the
+// dialog alone and do not hold up the window thread.
 class FileDialog : public QFileDialog {
 public:
-    FileDialog(QWidget* owner, const CommonDlgSettings& settings)
-        : QFileDialog(owner), settings_(settings)
+    FileDialog(QWidget* owner, CommonDlgSettings settings)
+        : QFileDialog(owner), settings_(std::move(settings))
     {
     }
 
@@ -61,41 +64,59 @@ public:
         }
         if (!settings_.defaultExtension.empty() && file.suffix().isEmpty())
             file.setFile(file.filePath() + QLatin1Char('.') + ToQString(settings_.defaultExtension));
-        if (!Acceptable(file))
-            return;
-        chosen_ = file.absoluteFilePath();
-        QDialog::accept();
+        Check(file);
     }
 
     QLineEdit* NameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
 private:
-    bool Acceptable(const QFileInfo& file)
+    // Accepts `file` once the settings allow it.
+    void Check(const QFileInfo& file)
     {
         if (settings_.pathMustExist && !file.absoluteDir().exists())
             return Refuse(tr("The folder %1 does not exist.").arg(file.absolutePath()));
-        if (settings_.type == CommonDlgType::Save)
-            return !file.exists() || !settings_.overwritePrompt ||
-                   Ask(tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()));
+        if (settings_.type == CommonDlgType::Save) {
+            if (file.exists() && settings_.overwritePrompt)
+                return Ask(tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()), file);
+            return Choose(file);
+        }
         if (file.exists())
-            return true;
+            return Choose(file);
         if (settings_.fileMustExist)
             return Refuse(tr("The file %1 does not exist.").arg(file.fileName()));
-        return !settings_.createPrompt || Ask(tr("Create the file %1?").arg(file.fileName()));
+        if (settings_.createPrompt)
+            return Ask(tr("Create the file %1?").arg(file.fileName()), file);
+        Choose(file);
     }
 
-    bool Refuse(const QString& message)
+    void Choose(const QFileInfo& file)
     {
-        QMessageBox::warning(this, windowTitle(), message);
-        return false;
+        chosen_ = file.absoluteFilePath();
+        QDialog::accept();
     }
 
-    bool Ask(const QString& question)
+    void Refuse(const QString& message) { ShowBox(QMessageBox::Warning, message, QMessageBox::Ok, {}); }
+
+    // Asks `question`; Yes chooses `file`, No leaves the dialog open.
+    void Ask(const QString& question, const QFileInfo& file)
     {
-        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+        ShowBox(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, [this, file] { Choose(file); });
     }
 
-    const CommonDlgSettings& settings_;
+    void ShowBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                 std::function<void()> onYes)
+    {
+        auto* box = new QMessageBox(icon, windowTitle(), text, buttons, this);
+        box->setWindowModality(Qt::WindowModal);
+        connect(box, &QMessageBox::finished, this, [box, onYes = std::move(onYes)] {
+            if (onYes && box->clickedButton() == box->button(QMessageBox::Yes))
+                onYes();
+            box->deleteLater();
+        });
+        box->show();
+    }
+
+    const CommonDlgSettings settings_;
     QString chosen_;
 };
 
@@ -107,7 +128,6 @@ void Configure(FileDialog& dialog, const CommonDlgSettings& settings, const text
     dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked by FileDialog::accept
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setStyleSheet(KitStyleSheet());
     if (!settings.title.empty())
         dialog.setWindowTitle(ToQString(settings.title));
@@ -160,20 +180,24 @@ QWidget* CommonDlg::Owner() const
 
 bool OpenCommonDialog(CommonDlg& dialog)
 {
-    return CallOnWindowThread(
-        [&] {
-            const CommonDlgSettings settings = dialog.Settings();
-            FileDialog box(dialog.Owner(), settings);
-            Configure(box, settings, settings.fileName);
-            if (ExecModal(box) != QDialog::Accepted)
-                return false;
-            const QFileInfo chosen(box.Chosen());
-            dialog.FileName(FromQString(chosen.absoluteFilePath()));
-            if (!settings.keepCurrentDirectory)
-                QDir::setCurrent(chosen.absolutePath());
-            return true;
-        },
-        false);
+    bool confirmed = false;
+    const auto make = [&]() -> std::unique_ptr<QDialog> {
+        const CommonDlgSettings& settings = dialog.Settings();
+        auto box = std::make_unique<FileDialog>(dialog.Owner(), settings);
+        Configure(*box, settings, settings.fileName);
+        return box;
+    };
+    const auto read = [&](const QDialog& box, int result) {
+        if (result != QDialog::Accepted)
+            return;
+        const QFileInfo chosen(static_cast<const FileDialog&>(box).Chosen());
+        dialog.FileName(FromQString(chosen.absoluteFilePath()));
+        if (!dialog.Settings().keepCurrentDirectory)
+            QDir::setCurrent(chosen.absolutePath());
+        confirmed = true;
+    };
+    AwaitDialog(make, read);
+    return confirmed;
 }
 
 }  // namespace platform::ui

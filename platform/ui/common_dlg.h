@@ -51,11 +51,14 @@ private:
     CommonDlgSettings settings_;
 };
 
-// Shows the dialog modally (from any thread: the window thread shows it while
-// the caller waits) and waits for the user. True when a file name was
-// confirmed: FileName then holds its full path and, unless the settings keep
+// Shows the dialog and waits for the user. From any thread: the window thread
+// shows it while the caller waits; shown for the window thread it is modal,
+// shown for another thread it blocks no window, and several can be open at
+// once. True when a file name was confirmed: FileName then holds its full path
+// (the one named when the dialog was confirmed) and, unless the settings keep
 // it, the current directory is the file's folder. False when cancelled
-// (FileName unchanged), and at once after shutdown has begun.
+// (FileName unchanged), at once after shutdown has begun, when shutdown closes
+// the open dialog, and when the dialog goes with its owner window.
 bool OpenCommonDialog(CommonDlg& dialog);
 
 }  // namespace platform::ui

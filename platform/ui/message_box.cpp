@@ -1,6 +1,7 @@
 #include "platform/ui/message_box.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QDialog>
@@ -13,11 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/sys/threads.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/skin.h"
-#include "platform/ui/window_thread.h"
 
 namespace platform::ui {
 namespace {
@@ -51,12 +50,37 @@ ButtonSet ButtonsOf(std::int32_t buttons)
     }
 }
 
-// Shows a box on the window thread while the caller waits; after shutdown
-// has begun nothing is shown and the answer is Cancel.
-std::int32_t Ask(const std::function<std::int32_t()>& show)
+// Shows the box that `make` makes and gives the answer that `answerOf` reads
+// from it once closed; Cancel when nothing was answered (shutdown).
+std::int32_t Ask(const DialogMaker& make, const std::function<std::int32_t(const QDialog&)>& answerOf)
 {
-    return CallOnWindowThread(
-        [&] { return platform::sys::ShutdownBegun() ? AnswerCancel : show(); }, AnswerCancel);
+    std::int32_t answer = AnswerCancel;
+    AwaitDialog(make, [&](const QDialog& box, int /*result*/) { answer = answerOf(box); });
+    return answer;
+}
+
+// The answer that a button of a system-style box gives.
+constexpr const char* AnswerProperty = "lyrafenAnswer";
+
+std::unique_ptr<QDialog> MakeInfoBox(const text::Text& text, std::int32_t buttons, const text::Text& title)
+{
+    const ButtonSet set = ButtonsOf(buttons);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, ToQString(title), ToQString(text));
+    for (const BoxButton& button : set.buttons) {
+        QPushButton* push = box->addButton(QString::fromUtf8(button.caption), QMessageBox::AcceptRole);
+        push->setProperty(AnswerProperty, button.answer);
+        if (&button == &set.buttons.front())
+            box->setDefaultButton(push);
+        if (button.answer == set.escapeAnswer)
+            box->setEscapeButton(push);
+    }
+    return box;
+}
+
+std::int32_t InfoBoxAnswer(const QDialog& dialog)
+{
+    const QAbstractButton* clicked = static_cast<const QMessageBox&>(dialog).clickedButton();
+    return clicked == nullptr ? AnswerCancel : clicked->property(AnswerProperty).toInt();
 }
 
 // The kit's skinned box: a frameless dialog with the kit's title bar.
@@ -68,7 +92,6 @@ public:
         : escapeAnswer_(set.escapeAnswer)
     {
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        setWindowModality(Qt::ApplicationModal);
         setWindowTitle(title);
         setStyleSheet(KitStyleSheet());
         setMinimumWidth(240);
@@ -144,35 +167,16 @@ private:
 
 std::int32_t InfoBox(const text::Text& text, std::int32_t buttons, const text::Text& title)
 {
-    return Ask([&] {
-        const ButtonSet set = ButtonsOf(buttons);
-        QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text));
-        box.setWindowModality(Qt::ApplicationModal);
-        std::vector<std::pair<QAbstractButton*, std::int32_t>> answers;
-        for (const BoxButton& button : set.buttons) {
-            QPushButton* push = box.addButton(QString::fromUtf8(button.caption), QMessageBox::AcceptRole);
-            answers.emplace_back(push, button.answer);
-            if (button.answer == set.escapeAnswer)
-                box.setEscapeButton(push);
-        }
-        box.setDefaultButton(static_cast<QPushButton*>(answers.front().first));
-        ExecModal(box);
-        for (const auto& [button, answer] : answers) {
-            if (button == box.clickedButton())
-                return answer;
-        }
-        return AnswerCancel;
-    });
+    return Ask([&] { return MakeInfoBox(text, buttons, title); }, &InfoBoxAnswer);
 }
 
 std::int32_t exui_xinxikuangEX_qitamingling(const text::Text& text, std::int32_t style,
                                             const text::Text& title)
 {
-    return Ask([&] {
-        KitBox box(ToQString(text), ToQString(title), ButtonsOf(style));
-        ExecModal(box);
-        return box.Answer();
-    });
+    return Ask([&]() -> std::unique_ptr<QDialog> {
+                   return std::make_unique<KitBox>(ToQString(text), ToQString(title), ButtonsOf(style));
+               },
+               [](const QDialog& box) { return static_cast<const KitBox&>(box).Answer(); });
 }
 
 }  // namespace platform::ui

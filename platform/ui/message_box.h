@@ -1,7 +1,10 @@
 // Message boxes: the runtime's InfoBox (a system-style box) and the kit's
 // skinned box. Both can be shown from any thread: the window thread shows the
-// box while the caller waits. After shutdown has begun they show nothing and
-// answer as cancelled.
+// box while the caller waits. Shown for the window thread, the box is modal;
+// shown for another thread, it blocks no window (that thread has none), so the
+// program's windows stay usable while it is open. After shutdown has begun
+// they show nothing and answer as cancelled; shutdown closes an open box as
+// cancelled.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
-// Modal dialogs and menus of the runtime (internal to the kit).
+// Dialogs, boxes and menus of the runtime (internal to the kit).
 #pragma once
+
+#include <functional>
+#include <memory>
 
 #include <QDialog>
 #include <QMenu>
@@ -11,10 +14,22 @@ namespace platform::ui {
 // window thread are released and modal windows closed when shutdown begins.
 void InstallWindowShutdown();
 
-// Runs `dialog` modally on the window thread; gives its result, or
-// QDialog::Rejected at once after shutdown has begun (shutdown also rejects a
-// dialog that is open).
-int ExecModal(QDialog& dialog);
+// Makes a dialog, on the window thread.
+using DialogMaker = std::function<std::unique_ptr<QDialog>()>;
+// Reads a closed dialog and its result code, on the window thread.
+using DialogReader = std::function<void(QDialog& dialog, int result)>;
+
+// Shows the dialog that `make` makes and waits until it is closed; then
+// `read` reads it, while the caller still waits, and the dialog is destroyed.
+// On the window thread the dialog is application-modal and runs an event loop
+// of its own. From any other thread it is shown on the window thread without
+// modality and without an event loop of its own, brought to the front, so
+// every other window keeps taking input while the caller waits, and the
+// dialogs of several callers can be open at once.
+// False, with nothing read, when shutdown has begun (nothing is shown), when
+// it begins before the dialog is closed (shutdown rejects every open dialog),
+// or when the dialog is destroyed unanswered (with its owner window).
+bool AwaitDialog(const DialogMaker& make, const DialogReader& read);
 
 // Pops `menu` up at `position` and waits; gives the chosen action or null.
 QAction* ExecMenu(QMenu& menu, const QPoint& position);

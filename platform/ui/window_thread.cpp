@@ -19,11 +19,13 @@ namespace {
 std::mutex callLock;
 std::condition_variable callChanged;
 
-struct QueuedCall {
-    const std::function<void()>* work = nullptr;  // used only while the caller waits
+// The progress of work that the window thread does for a waiting caller,
+// guarded by callLock.
+struct Progress {
     bool started = false;
     bool done = false;
-    bool abandoned = false;
+    bool dropped = false;    // the work will never be done (a reply gone unsent)
+    bool abandoned = false;  // the caller no longer waits
     std::exception_ptr failure;
 };
 
@@ -33,29 +35,73 @@ void ReleaseWaitingCalls()
     callChanged.notify_all();
 }
 
-void RunQueuedCall(QueuedCall& call)
+// Runs `work` on the window thread for the caller waiting on `progress`,
+// then releases the caller. Runs nothing and gives false when the caller no
+// longer waits or the work has run already. What `work` throws goes to the
+// caller.
+bool RunFor(Progress& progress, const std::function<void()>& work)
 {
     {
         std::lock_guard lock(callLock);
-        if (call.abandoned)
-            return;
-        call.started = true;
+        if (progress.abandoned || progress.started)
+            return false;
+        progress.started = true;
     }
     std::exception_ptr failure;
     try {
-        (*call.work)();
+        work();
     } catch (...) {
         failure = std::current_exception();
     }
     {
         std::lock_guard lock(callLock);
-        call.failure = failure;
-        call.done = true;
+        progress.failure = failure;
+        progress.done = true;
     }
     callChanged.notify_all();
+    return true;
+}
+
+// Waits until the work is done; false when it never will be, or shutdown has
+// begun before it started (the caller then no longer waits).
+bool AwaitDone(Progress& progress)
+{
+    std::unique_lock lock(callLock);
+    callChanged.wait(lock, [&] {
+        return progress.done || progress.dropped || (platform::sys::ShutdownBegun() && !progress.started);
+    });
+    if (!progress.done) {
+        progress.abandoned = true;
+        return false;
+    }
+    if (progress.failure)
+        std::rethrow_exception(progress.failure);
+    return true;
 }
 
 }  // namespace
+
+// Shared by the copies of a reply; the last copy gone unsent releases the
+// caller.
+class WindowReply::Link {
+public:
+    Link() : progress_(std::make_shared<Progress>()) {}
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+    ~Link()
+    {
+        {
+            std::lock_guard lock(callLock);
+            progress_->dropped = true;
+        }
+        callChanged.notify_all();
+    }
+
+    const std::shared_ptr<Progress>& Shared() const { return progress_; }
+
+private:
+    std::shared_ptr<Progress> progress_;
+};
 
 void InstallWindowShutdown()
 {
@@ -84,22 +130,31 @@ bool RunOnWindowThread(const std::function<void()>& work)
     if (platform::sys::ShutdownBegun())
         return false;
 
-    auto call = std::make_shared<QueuedCall>();
-    call->work = &work;
+    // `work` is used only while this caller waits.
+    auto progress = std::make_shared<Progress>();
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [call] { RunQueuedCall(*call); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [progress, &work] { RunFor(*progress, work); }, Qt::QueuedConnection);
+    return AwaitDone(*progress);
+}
 
-    std::unique_lock lock(callLock);
-    callChanged.wait(lock, [&] {
-        return call->done || (platform::sys::ShutdownBegun() && !call->started);
-    });
-    if (!call->done) {
-        call->abandoned = true;
-        return false;
+WindowReply::WindowReply(std::shared_ptr<Link> link) : link_(std::move(link)) {}
+
+bool WindowReply::Send(const std::function<void()>& work) const
+{
+    return RunFor(*link_->Shared(), work);
+}
+
+bool AwaitWindowReply(const std::function<void(const WindowReply&)>& start)
+{
+    std::shared_ptr<Progress> progress;
+    {
+        // The window thread keeps copies of the reply; this one goes here.
+        const WindowReply reply(std::make_shared<WindowReply::Link>());
+        progress = reply.link_->Shared();
+        if (!RunOnWindowThread([&] { start(reply); }))
+            return false;
     }
-    if (call->failure)
-        std::rethrow_exception(call->failure);
-    return true;
+    return AwaitDone(*progress);
 }
 
 }  // namespace platform::ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace platform::ui {
@@ -27,5 +28,34 @@ Result CallOnWindowThread(Work&& work, Result neutral)
     RunOnWindowThread([&] { result = work(); });
     return result;
 }
+
+class WindowReply;
+
+// For a caller on any thread but the window thread (which would wait on
+// itself): runs `start` on the window thread while the caller waits, then
+// waits, without holding the window thread, until the window thread sends the
+// reply that `start` was given (and kept, by copying it). True once the reply
+// has been sent. False, at once, when shutdown has begun, when it begins
+// while the reply is still due, and when every copy of the reply is gone
+// unsent. A failure thrown by the reply's work is thrown here.
+bool AwaitWindowReply(const std::function<void(const WindowReply&)>& start);
+
+// The window thread's later answer to a caller waiting in AwaitWindowReply.
+// Copies share one reply.
+class WindowReply {
+public:
+    // On the window thread: runs `work` while the caller still waits (so work
+    // may use what the caller lent it), then releases the caller. Runs nothing
+    // and gives false when the caller no longer waits or the reply was sent
+    // already.
+    bool Send(const std::function<void()>& work) const;
+
+private:
+    friend bool AwaitWindowReply(const std::function<void(const WindowReply&)>& start);
+    class Link;
+    explicit WindowReply(std::shared_ptr<Link> link);
+
+    std::shared_ptr<Link> link_;
+};
 
 }  // namespace platform::ui

@@ -33,6 +33,7 @@
 #include "platform/text/code_page.h"
 #include "platform/ui/qt_text.h"
 #include "site/demo_site.h"
+#include "tests/support/qt_wait.h"
 
 namespace downloader_test {
 
@@ -44,16 +45,9 @@ using namespace std::chrono_literals;
 // How long a slow page of the site keeps the programs waiting.
 constexpr auto SlowPageDelay = 1500ms;
 
-// Serves the window thread's events until `condition` holds.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
-{
-    return QTest::qWaitFor(condition, static_cast<int>(limit.count()));
-}
-
-inline bool WaitForWorkers()
-{
-    return WaitUntil([] { return platform::sys::RunningThreadCount() == 0; });
-}
+using lyrafen_test::OpenDialog;
+using lyrafen_test::WaitForWorkers;
+using lyrafen_test::WaitUntil;
 
 // The demo site of the test program, started before anything reads the site
 // address; songs play on the null audio output.
@@ -134,7 +128,7 @@ public:
 private:
     void AnswerOpenModal()
     {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = OpenDialog();
         if (modal == nullptr || !modal->isVisible() || modal == answered_ || !ready_()) {
             return;
         }

@@ -3,6 +3,7 @@
 // site, and with a fake engine where the arithmetic is pinned.
 #include "player/playback.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "player/globals.h"
 #include "player/player_window.h"
 #include "tests/player/song_download_test_site.h"
+#include "tests/support/qt_wait.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ using player::PlayerInstance;
 using player::PlayerWindow;
 using player_test::TestSite;
 
-constexpr int EngineWait = 5000;  // ms for the engine to reach a state
+constexpr std::chrono::milliseconds EngineWait{5000};  // for the engine to reach a state
 
 // Engine values the test sets; the calls the handlers make are recorded.
 class FakeEngine : public engine::PlayerObject {
@@ -154,10 +156,10 @@ TEST_F(PlaybackTest, ActivatingARowResolvesAndPlaysTheSongThenTicksShowProgress)
     EXPECT_EQ(Window().图片按钮EX1.Checked(), 1);
     EXPECT_EQ(Window().时钟1.Period(), player::ProgressTimerPeriod);
     EXPECT_EQ(PlayerInstance->GetVolume(), Window().滑块条EX2.Position());
-    QTRY_COMPARE_WITH_TIMEOUT(PlayerInstance->GetState(), player::EnginePlayingState, EngineWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return PlayerInstance->GetState() == player::EnginePlayingState; }, EngineWait));
 
     // The first tick moves the progress slider and turns the label red.
-    QTRY_VERIFY_WITH_TIMEOUT(Window().滑块条EX1.Position() > 0, EngineWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return Window().滑块条EX1.Position() > 0; }, EngineWait));
     EXPECT_EQ(Window().滑块条EX1.SecondPosition(), Window().滑块条EX1.Position());
     EXPECT_EQ(Window().标签EX3.TextColor(), player::CreditLabelRed);
 }
@@ -182,28 +184,28 @@ TEST_F(PlaybackTest, SeekingWhilePlayingRestartsTimerAndWhilePausedLeavesItStopp
 {
     CreateEngine();
     DoubleClickRow(AddSong(site::DefaultSongId));
-    QTRY_COMPARE_WITH_TIMEOUT(PlayerInstance->GetState(), player::EnginePlayingState, EngineWait);
-    QTRY_VERIFY_WITH_TIMEOUT(PlayerInstance->GetDuration() > 0, EngineWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return PlayerInstance->GetState() == player::EnginePlayingState; }, EngineWait));
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return PlayerInstance->GetDuration() > 0; }, EngineWait));
     const std::int32_t duration = PlayerInstance->GetDuration();
 
     auto& progress = Window().滑块条EX1;
     ClickSlider(progress, 0.5);
     EXPECT_EQ(progress.SecondPosition(), progress.Position());
     const std::int32_t target = player::SeekTarget(progress.Position(), duration);
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(PlayerInstance->GetPosition() - target) < 1500, EngineWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return std::abs(PlayerInstance->GetPosition() - target) < 1500; }, EngineWait));
     EXPECT_EQ(Window().时钟1.Period(), player::ProgressTimerPeriod);
 
     Press(Window().图片按钮EX1);
     EXPECT_EQ(Window().图片按钮EX1.Checked(), 0);
     EXPECT_EQ(Window().时钟1.Period(), player::ProgressTimerPeriod);  // pausing keeps the timer
-    QTRY_VERIFY_WITH_TIMEOUT(PlayerInstance->GetState() != player::EnginePlayingState, EngineWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return PlayerInstance->GetState() != player::EnginePlayingState; }, EngineWait));
 
     ClickSlider(progress, 0.25);
     EXPECT_EQ(Window().时钟1.Period(), 0);
     Press(Window().图片按钮EX1);
     EXPECT_EQ(Window().图片按钮EX1.Checked(), 1);
     EXPECT_EQ(Window().时钟1.Period(), 0);  // play does not start the timer
-    QTRY_COMPARE_WITH_TIMEOUT(PlayerInstance->GetState(), player::EnginePlayingState, EngineWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return PlayerInstance->GetState() == player::EnginePlayingState; }, EngineWait));
 }
 
 TEST(ProgressArithmeticTest, SliderValueGoesThroughSinglePrecisionAndIsNotClamped)

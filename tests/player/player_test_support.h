@@ -25,20 +25,12 @@
 #include "player/globals.h"
 #include "player/player_window.h"
 #include "site/demo_site.h"
+#include "tests/support/qt_wait.h"
 
 namespace player::testing {
 
-// Waits while handling the window thread's events until `done` holds.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
-{
-    return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
-}
-
-// Waits until every worker has ended.
-inline bool WaitForWorkers()
-{
-    return WaitUntil([] { return platform::sys::RunningThreadCount() == 0; });
-}
+using lyrafen_test::WaitForWorkers;
+using lyrafen_test::WaitUntil;
 
 // A message box as the user saw it.
 struct SeenBox {

@@ -2,6 +2,7 @@
 // and the result box are answered by gestures, the file is checked on disk.
 #include "player/song_download.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "player/player_window.h"
 #include "tests/platform/sys/safe_file_test_files.h"
 #include "tests/player/song_download_test_site.h"
+#include "tests/support/qt_wait.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ using platform::text::Text;
 using player_test::TestSite;
 using test_files::ReadBytes;
 
-constexpr int DownloadWait = 10000;  // ms
+constexpr std::chrono::milliseconds DownloadWait{10000};
 
 // What the user saw in a result box.
 struct ShownBox {
@@ -65,7 +67,7 @@ private:
     void Poll()
     {
         QTimer::singleShot(5, this, [this] { Poll(); });
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = lyrafen_test::OpenDialog();
         if (modal == nullptr || !modal->isVisible() || modal == answered_) {
             return;
         }
@@ -124,7 +126,7 @@ protected:
 
     void TearDown() override
     {
-        QTRY_COMPARE_WITH_TIMEOUT(platform::sys::RunningThreadCount(), 0, DownloadWait);
+        ASSERT_TRUE(lyrafen_test::WaitForWorkers(DownloadWait));
         window_.reset();
         fs::current_path(startFolder_);
         TestSite().ClearFaults();
@@ -184,7 +186,7 @@ TEST_F(SongDownloadTest, SavesSongUnderItsNameInTheFolderTheDialogLeftCurrent)
     const int songId = site::SameNameFirstSongId;
     ModalAnswerer answerer(folder_, "typed-name.mp3");
     ChooseDownload(songId);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1u, DownloadWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
 
     EXPECT_EQ(answerer.offeredNames, std::vector<std::string>{FileNameOf(songId)});
     EXPECT_EQ(answerer.boxes.front(), Succeeded);
@@ -201,7 +203,7 @@ TEST_F(SongDownloadTest, ConfirmedOverwriteReplacesTheExistingFileWhole)
     std::ofstream(folder_ / FileNameOf(songId)) << "an older, longer file that must not leave a tail";
     ModalAnswerer answerer(folder_, FileNameOf(songId));
     ChooseDownload(songId);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1u, DownloadWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
 
     EXPECT_EQ(answerer.boxes.front(), Succeeded);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{FileNameOf(songId)});
@@ -237,7 +239,7 @@ TEST_F(SongDownloadTest, FailedDownloadsSayFailedAndLeaveTheFolderAsItWas)
         }
         ModalAnswerer answerer(folder_, "typed.mp3");
         ChooseDownload(c.songId);
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1u, DownloadWait);
+        ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
 
         EXPECT_EQ(answerer.boxes.front(), Failed) << c.what;
         EXPECT_EQ(FolderEntries(), before) << c.what;
@@ -250,8 +252,8 @@ TEST_F(SongDownloadTest, CancellingTheDialogDoesNothing)
 {
     ModalAnswerer answerer(folder_, "");
     ChooseDownload(site::SameNameFirstSongId);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.offeredNames.size(), 1u, DownloadWait);
-    QTRY_COMPARE_WITH_TIMEOUT(platform::sys::RunningThreadCount(), 0, DownloadWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.offeredNames.size() == 1u; }, DownloadWait));
+    ASSERT_TRUE(lyrafen_test::WaitForWorkers(DownloadWait));
 
     EXPECT_TRUE(answerer.boxes.empty());
     EXPECT_EQ(fs::current_path(), startFolder_);
@@ -265,7 +267,7 @@ TEST_F(SongDownloadTest, TwoDownloadsAtOnceEachFinish)
     ModalAnswerer answerer(folder_, "typed.mp3");
     ChooseDownload(songId);
     ChooseDownload(songId);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 2u, DownloadWait);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 2u; }, DownloadWait));
 
     EXPECT_EQ(answerer.offeredNames.size(), 2u);
     EXPECT_EQ(answerer.boxes, (std::vector<ShownBox>{Succeeded, Succeeded}));

@@ -1,6 +1,13 @@
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <QCursor>
 #include <QDir>
@@ -9,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +55,7 @@ std::int32_t AnswerInfoBoxWith(Qt::Key key, std::int32_t buttons, QStringList* t
     ui_test::WhenOpen<QMessageBox>([&](QMessageBox* box) {
                           EXPECT_EQ(box->windowTitle(), QStringLiteral("Tavik"));
                           EXPECT_EQ(box->text(), QStringLiteral("下载成功"));
-                          EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+                          EXPECT_EQ(box->windowModality(), Qt::NonModal) << "a worker has no window to block";
                           EXPECT_EQ(box->parent(), nullptr);
                           if (texts != nullptr)
                               *texts = ButtonTexts(*box);
@@ -75,10 +83,33 @@ TEST(InfoBox, AnsweredFromAWorkerByKeys)
     EXPECT_THAT(texts, testing::UnorderedElementsAre(QStringLiteral("确定"), QStringLiteral("取消")));
 }
 
-TEST(InfoBox, ShownOnTheWindowThreadToo)
+// The program's window, with a button that counts the clicks reaching it.
+class MainWindow : public FormWindow {
+public:
+    MainWindow() : FormWindow(Gbk("主窗口"), 50, 50, 301, 174)
+    {
+        按钮EX1.BindEvent(ButtonEx::ClickEvent, [this] { ++clicks; });
+        ui_test::Show(*this);
+    }
+
+    // A click on the button as the pointer gives it, through the window
+    // system, which holds it back from a window that a modal one blocks.
+    void ClickButton() { QTest::mouseClick(windowHandle(), Qt::LeftButton, {}, 按钮EX1.geometry().center()); }
+
+    ButtonEx 按钮EX1{this, 10, 40, 80, 26, Gbk("播放")};
+    int clicks = 0;
+};
+
+TEST(InfoBox, ShownForTheWindowThreadItIsModal)
 {
-    ui_test::WhenOpen<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    MainWindow window;
+    ui_test::WhenOpen<QMessageBox>([&](QMessageBox* box) {
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        window.ClickButton();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
     EXPECT_EQ(InfoBox(Gbk("搜索不到内容！"), ButtonsOk, Gbk("搜索不到内容！")), AnswerOk);
+    EXPECT_EQ(window.clicks, 0);
 }
 
 TEST(KitMessageBox, ShowsTheKitsButtonsAndGivesThePressedOne)
@@ -238,6 +269,87 @@ TEST_F(CommonDlgTest, AFolderThatDoesNotExistIsRefused)
     EXPECT_TRUE(warned);
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(dialog.FileName(), "");
+}
+
+TEST_F(CommonDlgTest, AWorkersBoxOrDialogLeavesTheMainWindowUsable)
+{
+    MainWindow window;
+    CommonDlg dialog(&window, SaveSettings());
+    const std::vector<std::pair<const char*, std::function<bool()>>> calls{
+        {"InfoBox", [] { return InfoBox("x", ButtonsOkCancel, "t") == AnswerCancel; }},
+        {"kit box", [] { return exui_xinxikuangEX_qitamingling("x", 1, "t") == AnswerCancel; }},
+        {"save dialog", [&] { return !OpenCommonDialog(dialog); }},
+    };
+    for (const auto& [name, call] : calls) {
+        std::atomic<bool> cancelled{false};
+        ui_test::WorkerCall worker([&, call = call] { cancelled = call(); });
+        ASSERT_TRUE(ui_test::WaitUntil([] { return ui_test::OpenWindow<QDialog>() != nullptr; })) << name;
+        QDialog* box = ui_test::OpenWindow<QDialog>();
+        const int clicks = window.clicks;
+        window.ClickButton();
+        window.ClickButton();
+        EXPECT_EQ(window.clicks, clicks + 2) << name;
+        EXPECT_TRUE(box->isVisible()) << name;
+        EXPECT_FALSE(worker.Done()) << name;
+        QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_TRUE(worker.WaitDone()) << name;
+        EXPECT_TRUE(cancelled) << name;
+    }
+}
+
+// The visible save dialog not among `known`, or null.
+QFileDialog* NewDialog(const std::vector<QPointer<QFileDialog>>& known)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        if (dialog != nullptr && dialog->isVisible() && std::find(known.begin(), known.end(), dialog) == known.end())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Two selections of the player's download entry: two workers, each with its
+// own dialog on the one CommonDlg. The one answered first confirms a name,
+// the other is cancelled; each worker gets its own answer when its dialog
+// closes, whichever opened first.
+TEST_F(CommonDlgTest, TwoWorkersDialogsAreOpenAtOnceAndAnsweredInEitherOrder)
+{
+    for (const int first : {0, 1}) {
+        CommonDlg dialog(nullptr, SaveSettings());
+        std::array<std::atomic<int>, 2> confirmed{-1, -1};
+        std::vector<std::unique_ptr<ui_test::WorkerCall>> workers;
+        std::vector<QPointer<QFileDialog>> dialogs;
+        for (int i = 0; i < 2; ++i) {
+            workers.push_back(std::make_unique<ui_test::WorkerCall>(
+                [&, i] { confirmed[i] = OpenCommonDialog(dialog) ? 1 : 0; }));
+            ASSERT_TRUE(ui_test::WaitUntil([&] { return NewDialog(dialogs) != nullptr; }));
+            dialogs.emplace_back(NewDialog(dialogs));
+        }
+        const int second = 1 - first;
+        Enter(dialogs[first], QStringLiteral("one.mp3"));
+        ASSERT_TRUE(workers[first]->WaitDone()) << first;
+        EXPECT_FALSE(workers[second]->Done()) << first;
+        ASSERT_FALSE(dialogs[second].isNull());
+        EXPECT_TRUE(dialogs[second]->isVisible()) << first;
+        QTest::keyClick(NameBox(dialogs[second]), Qt::Key_Escape);
+        ASSERT_TRUE(workers[second]->WaitDone()) << first;
+
+        EXPECT_EQ(confirmed[first], 1) << first;
+        EXPECT_EQ(confirmed[second], 0) << first;
+        EXPECT_EQ(dialog.FileName(), platform::text::Utf8ToGbk(Path(QStringLiteral("one.mp3")).toStdString()));
+    }
+}
+
+TEST_F(CommonDlgTest, ADialogGoneWithItsOwnerWindowReleasesTheWorker)
+{
+    auto owner = std::make_unique<QWidget>();
+    CommonDlg dialog(owner.get(), SaveSettings());
+    std::atomic<bool> confirmed{true};
+    ui_test::WorkerCall worker([&] { confirmed = OpenCommonDialog(dialog); });
+    ASSERT_TRUE(ui_test::WaitUntil([] { return ui_test::OpenWindow<QFileDialog>() != nullptr; }));
+    owner.reset();
+    ASSERT_TRUE(worker.WaitDone());
+    EXPECT_FALSE(confirmed);
 }
 
 class MenuTest : public testing::Test {

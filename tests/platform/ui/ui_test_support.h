@@ -2,6 +2,7 @@
 // thread serves events, and finding the modal window a call has opened.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "platform/text/code_page.h"
 #include "platform/text/text.h"
+#include "platform/ui/modal.h"
 
 namespace ui_test {
 
@@ -80,6 +82,40 @@ inline void OnWorker(const std::function<void()>& work)
     WaitUntil([&] { return finished; });
     worker.join();
 }
+
+// A call running on a thread of its own from construction, while the test
+// serves the window thread's events (WaitUntil). The end waits for it, first
+// closing any box or dialog left open for it.
+class WorkerCall {
+public:
+    explicit WorkerCall(std::function<void()> call)
+        : thread_([this, call = std::move(call)] {
+              call();
+              done_ = true;
+          })
+    {
+    }
+    WorkerCall(const WorkerCall&) = delete;
+    WorkerCall& operator=(const WorkerCall&) = delete;
+
+    ~WorkerCall()
+    {
+        if (!WaitDone(std::chrono::seconds(1)))
+            platform::ui::CloseModalWindows();
+        WaitDone();
+        thread_.join();
+    }
+
+    bool Done() const { return done_; }
+    bool WaitDone(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        return WaitUntil([this] { return Done(); }, limit);
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 // GBK bytes of a UTF-8 literal.
 inline platform::text::Text Gbk(const char* utf8)
