@@ -72,6 +72,7 @@ int StartRoutine()
     window.BindEvent(FormWindow::CreatedEvent, [&] { whileOpen(window); });
     LoadStartWindow(window);
     RunMessageLoop();
+    FinishWorkers();  // before the window and its controls go
     return 5;
 }
 
