@@ -1,19 +1,11 @@
 #include "downloader/downloader_window.h"
 
-#include <atomic>
-
 #include "downloader/downloader_main.h"
 #include "downloader/song_actions.h"
 
 namespace downloader {
 
 namespace ui = platform::ui;
-
-namespace {
-
-std::atomic<DownloaderWindow*> currentWindow{nullptr};
-
-}  // namespace
 
 ui::CommonDlgSettings SongSaveDialogSettings()
 {
@@ -33,13 +25,6 @@ DownloaderWindow::DownloaderWindow()
                  DownloaderWindowHeight)
 {
     BindEvents();
-    currentWindow = this;
-}
-
-DownloaderWindow::~DownloaderWindow()
-{
-    DownloaderWindow* self = this;
-    currentWindow.compare_exchange_strong(self, nullptr);
 }
 
 void DownloaderWindow::BindEvents()
@@ -54,7 +39,7 @@ void DownloaderWindow::BindEvents()
 
 DownloaderWindow* CurrentDownloaderWindow()
 {
-    return currentWindow;
+    return ui::CurrentForm<DownloaderWindow>::Get();
 }
 
 }  // namespace downloader

@@ -33,7 +33,6 @@ public:
     // Builds the form and binds every event to its handler. The window becomes
     // CurrentDownloaderWindow() until it is destroyed.
     DownloaderWindow();
-    ~DownloaderWindow() override;
     DownloaderWindow(const DownloaderWindow&) = delete;
     DownloaderWindow& operator=(const DownloaderWindow&) = delete;
 
@@ -61,6 +60,8 @@ public:
 
 private:
     void BindEvents();
+
+    platform::ui::CurrentForm<DownloaderWindow> current_{this};
 };
 
 // The downloader window while one exists, else null. The worker routines

@@ -1,7 +1,5 @@
 #include "player/player_window.h"
 
-#include <atomic>
-
 #include "player/playback.h"
 #include "player/player_main.h"
 #include "player/song_download.h"
@@ -10,12 +8,6 @@
 namespace player {
 
 namespace ui = platform::ui;
-
-namespace {
-
-std::atomic<PlayerWindow*> currentWindow{nullptr};
-
-}  // namespace
 
 ui::CommonDlgSettings SongSaveDialogSettings()
 {
@@ -42,13 +34,6 @@ PlayerWindow::PlayerWindow()
     滑块条EX2.Position(50);
     BuildSongMenu();
     BindEvents();
-    currentWindow = this;
-}
-
-PlayerWindow::~PlayerWindow()
-{
-    PlayerWindow* self = this;
-    currentWindow.compare_exchange_strong(self, nullptr);
 }
 
 void PlayerWindow::BindEvents()
@@ -79,7 +64,7 @@ void PlayerWindow::BuildSongMenu()
 
 PlayerWindow* CurrentPlayerWindow()
 {
-    return currentWindow;
+    return ui::CurrentForm<PlayerWindow>::Get();
 }
 
 }  // namespace player

@@ -33,7 +33,6 @@ public:
     // Builds the form and binds every event to its handler. The window becomes
     // CurrentPlayerWindow() until it is destroyed.
     PlayerWindow();
-    ~PlayerWindow() override;
     PlayerWindow(const PlayerWindow&) = delete;
     PlayerWindow& operator=(const PlayerWindow&) = delete;
 
@@ -63,6 +62,8 @@ public:
 private:
     void BindEvents();
     void BuildSongMenu();
+
+    platform::ui::CurrentForm<PlayerWindow> current_{this};
 };
 
 // The player window while one exists, else null. The worker routines reach

@@ -9,6 +9,8 @@
 //   };
 #pragma once
 
+#include <atomic>
+
 #include <QWidget>
 
 #include "platform/text/text.h"
@@ -37,5 +39,28 @@ protected:
 
 // Places a control in its parent at the form's coordinates.
 void PlaceControl(QWidget& control, int x, int y, int width, int height);
+
+// The one live form of class Form, for worker routines that reach it by its
+// class. A form holds its CurrentForm as its last member: it is known from its
+// construction and forgotten before its controls go.
+template <class Form>
+class CurrentForm {
+public:
+    explicit CurrentForm(Form* form) : form_(form) { current_ = form; }
+    ~CurrentForm()
+    {
+        Form* self = form_;
+        current_.compare_exchange_strong(self, nullptr);
+    }
+    CurrentForm(const CurrentForm&) = delete;
+    CurrentForm& operator=(const CurrentForm&) = delete;
+
+    // The live form, or null when none exists.
+    static Form* Get() { return current_; }
+
+private:
+    inline static std::atomic<Form*> current_{nullptr};
+    Form* form_;
+};
 
 }  // namespace platform::ui
