@@ -28,14 +28,6 @@ void PublishAddress(DownloaderWindow& window, const Text& address)
     window.编辑框EX2.Content(address);
 }
 
-template <void (*Work)(DownloaderWindow&)>
-void RunOnCurrentWindow()
-{
-    if (DownloaderWindow* window = CurrentDownloaderWindow()) {
-        Work(*window);
-    }
-}
-
 }  // namespace
 
 void OnGetAddressButtonClick()
@@ -66,12 +58,12 @@ void OnStopButtonClick(DownloaderWindow& window)
 
 void ResolveEnteredSongThread(std::int32_t)
 {
-    RunOnCurrentWindow<ResolveEnteredSong>();
+    ui::CurrentForm<DownloaderWindow>::With(ResolveEnteredSong);
 }
 
 void DownloadResolvedSongThread(std::int32_t)
 {
-    RunOnCurrentWindow<DownloadResolvedSong>();
+    ui::CurrentForm<DownloaderWindow>::With(DownloadResolvedSong);
 }
 
 void ResolveEnteredSong(DownloaderWindow& window)
@@ -88,7 +80,7 @@ void DownloadResolvedSong(DownloaderWindow& window)
     }
     const Text path = window.通用对话框1.FileName() + SongFileExtension;
     const bool saved = player::FetchSongToFile(ResolvedAddress.Get(), path);
-    ui::exui_xinxikuangEX_qitamingling(saved ? DownloadSucceededText : DownloadFailedText, ResultBoxStyle,
+    ui::exui_xinxikuangEX_qitamingling(saved ? DownloadSucceededText : DownloadFailedText, ui::ButtonsOkCancel,
                                        ResultBoxTitle);
 }
 

@@ -17,8 +17,6 @@ using player::DownloadFailedText;
 using player::DownloadSucceededText;
 using player::ResultBoxTitle;
 using player::SongFileExtension;
-// The style of the result box: the buttons "确定" and "取消".
-inline constexpr std::int32_t ResultBoxStyle = 1;
 
 // 按钮EX1 "获取地址": starts a look-up worker. Window thread.
 void OnGetAddressButtonClick();

@@ -12,9 +12,7 @@ namespace ui = platform::ui;
 
 void LoadCategoryListThread(std::int32_t /*parameter*/)
 {
-    if (PlayerWindow* window = CurrentPlayerWindow()) {
-        LoadCategoryList(*window);
-    }
+    platform::ui::CurrentForm<PlayerWindow>::With(LoadCategoryList);
 }
 
 void LoadCategoryList(PlayerWindow& window)

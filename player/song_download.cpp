@@ -39,9 +39,7 @@ void OnDownloadMenuSelect(PlayerWindow& window)
 
 void DownloadSongThread(std::int32_t)
 {
-    if (PlayerWindow* window = CurrentPlayerWindow()) {
-        DownloadSong(*window);
-    }
+    platform::ui::CurrentForm<PlayerWindow>::With(DownloadSong);
 }
 
 void DownloadSong(PlayerWindow& window)

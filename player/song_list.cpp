@@ -84,9 +84,7 @@ void OnCategoryListSelect(PlayerWindow& /*window*/, std::int32_t index)
 
 void LoadSongListThread(std::int32_t /*parameter*/)
 {
-    if (PlayerWindow* window = CurrentPlayerWindow()) {
-        LoadSongList(*window);
-    }
+    platform::ui::CurrentForm<PlayerWindow>::With(LoadSongList);
 }
 
 void LoadSongList(PlayerWindow& window)

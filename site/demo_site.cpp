@@ -428,8 +428,9 @@ private:
 
     Resource ServeMp3(std::string_view file)
     {
-        const auto dot = file.find(".mp3");
-        const auto id = dot + 4 == file.size() ? NumberOf(file.substr(0, dot)) : std::nullopt;
+        constexpr std::string_view extension = ".mp3";
+        const auto id = file.ends_with(extension) ? NumberOf(file.substr(0, file.size() - extension.size()))
+                                                  : std::nullopt;
         const Song* song = id ? DemoCatalogue().FindSong(*id) : nullptr;
         if (song == nullptr) {
             return NotFound();

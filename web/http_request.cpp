@@ -2,7 +2,6 @@
 
 #include <array>
 #include <initializer_list>
-#include <span>
 
 #include "platform/net/internet.h"
 #include "platform/text/text_ops.h"
@@ -15,12 +14,12 @@ namespace {
 
 namespace net = platform::net;
 using platform::text::BlankText;
+using platform::text::FindText;
 using platform::text::ReplaceText;
 using platform::text::SplitText;
 using platform::text::TextLeft;
 using platform::text::TextLength;
 using platform::text::ToBytes;
-using platform::text::ToLowerCase;
 using platform::text::TrimSpaces;
 
 const Text LineEnd = "\r\n";
@@ -44,11 +43,9 @@ Text Verb(HttpMethod method) {
     }
 }
 
-bool IsSecure(const Text& url) { return ToLowerCase(TextLeft(url, 5)) == "https"; }
-
 // Taken from the caller's header text as it came in.
 Text ChooseUserAgent(const Text& headers) {
-    if (!Contains(ToLowerCase(headers), ToLowerCase(UserAgentName))) {
+    if (FindText(headers, UserAgentName, std::nullopt, true) == -1) {
         return DefaultUserAgent;
     }
     const Text agent = TrimSpaces(TextBetween(headers, UserAgentName, LineEnd));
@@ -164,7 +161,7 @@ HttpMethod NormalMethod(HttpMethod method) {
 
 ByteBuffer HttpRequest(HttpRequestArgs& args) {
     const HttpMethod method = NormalMethod(args.method);
-    const bool secure = IsSecure(args.url);
+    const bool secure = IsSecureAddress(args.url);
     // An address with a line end or another control byte would leak into the
     // request line or the Referer line: such a request cannot be opened.
     if (net::HasControlByte(args.url)) {

@@ -92,11 +92,13 @@ Text UrlHost(const Text& url, bool rootDomainOnly, bool keepPort, std::optional<
     return CutPort(host, keepPort);
 }
 
+bool IsSecureAddress(const Text& url) { return ToLowerCase(TextLeft(url, 5)) == "https"; }
+
 std::int32_t UrlPort(const Text& url) {
     const Text host = UrlHost(url, false, true);
     int colon = FindTextReverse(host, ":");
     if (colon == -1) {
-        return TextLeft(ToLowerCase(url), 5) == "https" ? 443 : 80;
+        return IsSecureAddress(url) ? 443 : 80;
     }
     return ToInt(TextRight(host, TextLength(host) - colon));
 }

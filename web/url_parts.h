@@ -19,6 +19,10 @@ Text UrlHost(const Text& url, bool rootDomainOnly = false, bool keepPort = false
              std::optional<std::int32_t> labelCount = std::nullopt);
 // The explicit port, else 443 when the address begins "https" and 80 otherwise.
 std::int32_t UrlPort(const Text& url);
+
+// True when the address begins with "https" in any letter case: such an
+// address goes over a secure connection, to port 443 unless it names one.
+bool IsSecureAddress(const Text& url);
 // From the first "/" behind the host to the end, in the address's own letter
 // case; "/" when there is none.
 Text UrlPath(const Text& url);

@@ -13,11 +13,11 @@
 #include <limits>
 #include <vector>
 
+#include "platform/sys/decompress.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::uint32_t Magic = 0x033E0F0D;
 
 void AppendLittleEndian32(Bytes& bytes, std::uint32_t value)
 {
@@ -44,7 +44,7 @@ bool Pack(const Bytes& input, Bytes& packed)
         Z_OK) {
         return false;
     }
-    AppendLittleEndian32(packed, Magic);
+    AppendLittleEndian32(packed, platform::sys::CompressedDataMagic);
     AppendLittleEndian32(packed, static_cast<std::uint32_t>(input.size()));
     packed.insert(packed.end(), stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(streamSize));
     return true;

@@ -77,8 +77,6 @@ const char* RedirectSchemes(std::uint32_t flags) {
     return secure ? "https" : "http";
 }
 
-}  // namespace
-
 // A header line as libcurl is to send it. libcurl reads "Name:" with nothing
 // after the colon as "leave this header out"; such a line is written
 // "Name;", which libcurl sends as "Name:" with an empty value.
@@ -89,6 +87,8 @@ std::string WireHeaderLine(std::string_view line) {
     }
     return std::string(line.substr(0, colon)) + ";";
 }
+
+}  // namespace
 
 std::vector<std::string_view> SplitOnAny(std::string_view text, std::string_view separators) {
     std::vector<std::string_view> pieces;

@@ -9,9 +9,9 @@ namespace platform::sys {
 // `path` is GBK text.
 bool FileExists(const text::Text& path);
 
-// Creates the file `path` (GBK text) or empties an existing one and writes
+// Creates the file `path` (GBK text), or replaces an existing one, with
 // `bytes`. Gives true when every byte was written; on failure gives false and
-// leaves no partly written file behind.
+// leaves the folder as it was (the file is written whole, see safe_file.h).
 bool WriteToFile(const text::Text& path, const text::ByteBuffer& bytes);
 
 // The directory holding the running program (GBK text), without a trailing

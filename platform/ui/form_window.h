@@ -58,6 +58,14 @@ public:
     // The live form, or null when none exists.
     static Form* Get() { return current_; }
 
+    // Runs `work` on the live form; does nothing when none exists.
+    static void With(void (*work)(Form&))
+    {
+        if (Form* form = Get()) {
+            work(*form);
+        }
+    }
+
 private:
     inline static std::atomic<Form*> current_{nullptr};
     Form* form_;

@@ -13,7 +13,6 @@ namespace platform::ui {
 
 constexpr int ItemBytesRole = Qt::UserRole;
 constexpr int ItemValueRole = Qt::UserRole + 1;
-constexpr int RowValueRole = Qt::UserRole + 2;
 
 inline QVariant BytesVariant(const text::Text& text)
 {

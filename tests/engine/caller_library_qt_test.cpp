@@ -4,8 +4,6 @@
 #include <httplib.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QWidget>
 
 #include <cstdlib>
@@ -15,25 +13,14 @@
 #include <thread>
 
 #include "engine/caller/aplayer_caller.h"
+#include "tests/support/qt_wait.h"
 
 namespace {
 
 constexpr std::int32_t MediaLengthMilliseconds = 3000;
 
-// Waits up to `milliseconds` for `condition`, keeping the event loop running.
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
+using lyrafen_test::WaitUntil;
+using namespace std::chrono_literals;
 
 // Serves the fixture MP3 at /tone.mp3 on an ephemeral loopback port.
 class MediaServer {
@@ -47,7 +34,7 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        WaitUntil([this] { return server_.is_running(); }, 5000);
+        WaitUntil([this] { return server_.is_running(); }, 5000ms);
     }
     ~MediaServer()
     {
@@ -86,12 +73,12 @@ TEST_F(CallerLibraryTest, PlaysPausesSeeksAndEndsServedMedia)
     ASSERT_GT(handle, 0);
     EXPECT_EQ(APlayer_GetState(handle), 0);
     ASSERT_EQ(APlayer_OpenA(handle, server.Address().c_str()), 1);
-    ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 2000ms));
 
     EXPECT_NEAR(APlayer_GetDuration(handle), MediaLengthMilliseconds, 100);
     EXPECT_EQ(APlayer_GetConfigA(handle, 5), std::to_string(APlayer_GetDuration(handle)));
     const std::int32_t start = APlayer_GetPosition(handle);
-    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > start + 100; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > start + 100; }, 2000ms));
     EXPECT_EQ(APlayer_GetVideoWidth(handle), 0);
     EXPECT_EQ(APlayer_GetVideoHeight(handle), 0);
     EXPECT_GE(APlayer_GetBufferProgress(handle), 0);
@@ -103,8 +90,8 @@ TEST_F(CallerLibraryTest, PlaysPausesSeeksAndEndsServedMedia)
     EXPECT_EQ(APlayer_GetState(handle), 5);
 
     APlayer_SetPosition(handle, 2000);
-    EXPECT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) >= 1950; }, 2000));
-    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) >= 1950; }, 2000ms));
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 3000ms));
     EXPECT_NEAR(APlayer_GetPosition(handle), APlayer_GetDuration(handle), 100);
 }
 
@@ -134,7 +121,7 @@ TEST_F(CallerLibraryTest, FailedOpenReturnsToClosed)
     MediaServer server;  // answers 404 for anything but /tone.mp3
     const std::string missing = server.Address() + ".missing";
     ASSERT_EQ(APlayer_OpenA(handle, missing.c_str()), 1);
-    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 0; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 0; }, 5000ms));
     EXPECT_EQ(APlayer_GetDuration(handle), 0);
 }
 

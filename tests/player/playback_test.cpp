@@ -14,9 +14,6 @@
 
 #include "engine/deployment.h"
 #include "engine/player_object.h"
-#include "platform/sys/decompress.h"
-#include "platform/sys/files.h"
-#include "platform/sys/safe_file.h"
 #include "player/globals.h"
 #include "player/player_window.h"
 #include "tests/player/song_download_test_site.h"
@@ -51,23 +48,12 @@ public:
     void Pause() override { ++pauses; }
 };
 
-// Places the caller library beside the test program as the player does at
-// start, but written whole through a rename, so test programs that run at the
-// same time never load a half-written library.
-void DeployCallerLibraryWhole()
-{
-    const platform::text::Text target = platform::sys::RunDirectory() + "/" + engine::CallerLibraryName;
-    if (!platform::sys::FileExists(target)) {
-        platform::sys::WriteFileWhole(target, platform::sys::DecompressData(engine::PackedCallerLibrary));
-    }
-}
-
 class PlaybackTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         TestSite();
-        DeployCallerLibraryWhole();
+        engine::DeployCallerLibrary();
     }
 
     void SetUp() override

@@ -62,7 +62,9 @@ TEST_F(SiteFaults, MarkerFaultsChangeOnlyTheirPage)
         });
         check(Fault::LowerCaseEndMarker, [&](const auto& r) {
             EXPECT_FALSE(Holds(r.body, page.end));
-            EXPECT_GT(r.body.find(platform::text::ToLowerCase(page.end)), r.body.find(page.start));
+            const auto lowered = r.body.find(platform::text::ToLowerCase(page.end));
+            ASSERT_NE(lowered, std::string::npos);
+            EXPECT_GT(lowered, r.body.find(page.start));
         });
         check(Fault::NulByte, [&](const auto& r) {
             ASSERT_TRUE(Holds(r.body, page.start));

@@ -144,7 +144,7 @@ TEST_F(SitePages, APageSetByATestReplacesTheSitesOwnUntilRemoved)
 TEST_F(SitePages, UnknownAddressesAnswerNotFound)
 {
     for (const char* target : {"/song/999", "/song/", "/song/12x", "/music/catsong/cat99", "/music/catsong/cat1/0",
-                               "/music/catsong/catx", "/mp3/999.mp3", "/mp3/42.wav", "/elsewhere"}) {
+                               "/music/catsong/catx", "/mp3/999.mp3", "/mp3/42.wav", "/mp3/042", "/elsewhere"}) {
         const auto response = Get(site.Port(), target);
         EXPECT_EQ(response.status, 404) << target;
         EXPECT_EQ(response.body.find(testing::TokenStart), std::string::npos) << target;

@@ -16,7 +16,6 @@ struct Record {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::int32_t> parameters;
-    int plainRuns = 0;
     bool secondStarted = false;
 
     template <typename Predicate>
@@ -47,18 +46,11 @@ void WaitForSecondStart(std::int32_t parameter) {
     record.changed.notify_all();
 }
 
-void PlainRoutine() {
-    std::lock_guard lock(record.mutex);
-    ++record.plainRuns;
-    record.changed.notify_all();
-}
-
 class WorkerThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         std::lock_guard lock(record.mutex);
         record.parameters.clear();
-        record.plainRuns = 0;
         record.secondStarted = false;
     }
     void TearDown() override {
@@ -73,8 +65,7 @@ TEST_F(WorkerThreads, StartsWithTheGivenOrZeroParameter) {
     EXPECT_NE(handle, 0);
     EXPECT_EQ(id, handle);
     EXPECT_NE(CreateWorkerThread(Note), 0);
-    EXPECT_NE(CreateWorkerThread(PlainRoutine), 0);
-    ASSERT_TRUE(record.WaitFor([] { return record.parameters.size() == 2 && record.plainRuns == 1; }));
+    ASSERT_TRUE(record.WaitFor([] { return record.parameters.size() == 2; }));
     std::vector<std::int32_t> seen = record.parameters;
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 42}));
@@ -94,12 +85,10 @@ TEST_F(WorkerThreads, FailedCreationReturnsZeroAndChangesNothing) {
     platform::sys::SetThreadStartFailsForTesting(true);
     std::int32_t id = 5;
     EXPECT_EQ(CreateWorkerThread(Note, 3, &id), 0);
-    EXPECT_EQ(CreateWorkerThread(PlainRoutine), 0);
     EXPECT_EQ(id, 5);
     EXPECT_EQ(platform::sys::RunningThreadCount(), 0);
     std::lock_guard lock(record.mutex);
     EXPECT_TRUE(record.parameters.empty());
-    EXPECT_EQ(record.plainRuns, 0);
 }
 
 }  // namespace

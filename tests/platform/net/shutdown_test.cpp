@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "platform/net/http_read_file.h"
 #include "platform/net/internet.h"
@@ -18,7 +20,13 @@ TEST(ShutdownTest, EndsTransfersInFlightAndRefusesNewOnes) {
         return loopback::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst", true};
     });
     auto fetch = std::async(std::launch::async, [&] { return HttpFetch(server.Url("/stalls")); });
-    ASSERT_EQ(fetch.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    // In flight: the server has the request and is holding the body back.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.Requests().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(server.Requests().size(), 1u);
+    ASSERT_EQ(fetch.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
 
     platform::sys::BeginShutdown();
     ASSERT_EQ(fetch.wait_for(std::chrono::seconds(10)), std::future_status::ready);

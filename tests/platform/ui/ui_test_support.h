@@ -16,15 +16,11 @@
 #include "platform/text/code_page.h"
 #include "platform/text/text.h"
 #include "platform/ui/modal.h"
+#include "tests/support/qt_wait.h"
 
 namespace ui_test {
 
-// Serves events until `condition` holds; false when it did not within the time.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    return QTest::qWaitFor(condition, static_cast<int>(limit.count()));
-}
+using lyrafen_test::WaitUntil;
 
 // Shows a window and waits until it is on the (offscreen) screen.
 inline void Show(QWidget& window)
