@@ -8,8 +8,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cctype>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -18,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/media/audio_player.h"
+
 namespace {
 
 // Play states, as documented in the header.
@@ -25,8 +25,6 @@ enum PlayState : std::int32_t { Closed = 0, Opening = 1, Paused = 2, Playing = 5
 
 constexpr std::int32_t MediaLengthConfig = 5;
 constexpr std::int32_t BufferedLengthConfig = 29;
-constexpr const char* DefaultAudioOutput = "pulse,alsa,null";
-constexpr const char* AudioOutputVariable = "LYRAFEN_AUDIO_OUTPUT";
 
 enum class Media { None, Opening, Loaded };
 
@@ -97,16 +95,6 @@ std::int32_t Milliseconds(double seconds)
     return static_cast<std::int32_t>(std::min<long long>(std::llround(seconds * 1000.0), INT32_MAX));
 }
 
-bool IsWebAddress(std::string_view address)
-{
-    const auto startsWith = [&](std::string_view scheme) {
-        return address.size() > scheme.size() &&
-               std::equal(scheme.begin(), scheme.end(), address.begin(),
-                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 // Takes in what happened since the last call: a loaded file, or a failed one.
 void TakeEvents(Instance& instance)
 {
@@ -122,32 +110,6 @@ void TakeEvents(Instance& instance)
             instance.media = Media::None;
         }
     }
-}
-
-MpvPointer MakeAudioPlayer()
-{
-    // libmpv reads numbers with the C locale's decimal point.
-    std::setlocale(LC_NUMERIC, "C");
-    MpvPointer mpv(mpv_create());
-    if (!mpv) {
-        return nullptr;
-    }
-    const char* output = std::getenv(AudioOutputVariable);
-    const std::pair<const char*, const char*> options[] = {
-        {"config", "no"},         {"load-scripts", "no"},           {"ytdl", "no"},
-        {"vid", "no"},            {"audio-display", "no"},          {"terminal", "no"},
-        {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"osc", "no"},
-        {"load-unsafe-playlists", "no"},  {"idle", "yes"},          {"keep-open", "yes"},
-        {"audio-client-name", "Lyrafen"},
-        {"ao", output != nullptr && *output != '\0' ? output : DefaultAudioOutput},
-    };
-    for (const auto& [name, value] : options) {
-        mpv_set_option_string(mpv.get(), name, value);
-    }
-    if (mpv_initialize(mpv.get()) < 0) {
-        return nullptr;
-    }
-    return mpv;
 }
 
 // A native child widget of the widget whose native handle is `parent`, made
@@ -234,7 +196,7 @@ std::int32_t APlayer_Create(std::intptr_t parent, std::int32_t x, std::int32_t y
                             std::int32_t, std::int32_t, std::int32_t)
 {
     auto instance = std::make_unique<Instance>();
-    instance->mpv = MakeAudioPlayer();
+    instance->mpv = MpvPointer(platform::media::CreateAudioPlayer());
     if (!instance->mpv) {
         return 0;
     }
@@ -260,7 +222,7 @@ std::intptr_t APlayer_GetWindow(std::int32_t handle)
 std::int32_t APlayer_OpenA(std::int32_t handle, const char* address)
 {
     return WithInstance(handle, 0, [address](Instance& instance) {
-        if (address == nullptr || !IsWebAddress(address)) {
+        if (address == nullptr || !platform::media::IsWebAddress(address)) {
             return 0;
         }
         const char* command[] = {"loadfile", address, "replace", nullptr};

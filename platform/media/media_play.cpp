@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string_view>
 #include <utility>
+
+#include "platform/media/audio_player.h"
+#include "platform/text/text_ops.h"
 
 namespace platform::media {
 namespace {
@@ -20,32 +21,6 @@ namespace {
 // handed to libmpv, and a little more for the whole open.
 constexpr const char* NetworkTimeoutSeconds = "20";
 constexpr auto OpenTimeout = std::chrono::seconds(30);
-
-constexpr const char* AudioOutputVariable = "LYRAFEN_AUDIO_OUTPUT";
-constexpr const char* DefaultAudioOutput = "pulse,alsa,null";
-
-const char* AudioOutput()
-{
-    const char* output = std::getenv(AudioOutputVariable);
-    return output != nullptr && *output != '\0' ? output : DefaultAudioOutput;
-}
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(const Text& text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char p, char t) { return p == AsciiLower(t); });
-}
-
-bool IsWebAddress(const Text& address)
-{
-    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
-}
 
 }  // namespace
 
@@ -64,7 +39,7 @@ Text DeviceTypeFor(const Text& address)
     }};
     const auto dot = address.rfind('.');
     Text extension = dot == Text::npos ? address.substr(0, 3) : address.substr(dot + 1, 3);
-    std::transform(extension.begin(), extension.end(), extension.begin(), AsciiLower);
+    extension = text::ToLowerCase(extension);
     for (const auto& entry : DeviceTypes) {
         if (entry.extension == extension) {
             return entry.type;
@@ -163,25 +138,8 @@ bool MediaPlay::EnsurePlayer()
     if (player_ != nullptr) {
         return true;
     }
-    // libmpv refuses to start under a locale that writes numbers differently.
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_handle* player = mpv_create();
+    mpv_handle* player = CreateAudioPlayer({{"pause", "yes"}, {"network-timeout", NetworkTimeoutSeconds}});
     if (player == nullptr) {
-        return false;
-    }
-    const std::pair<const char*, const char*> options[] = {
-        {"config", "no"},        {"load-scripts", "no"},   {"ytdl", "no"},
-        {"vid", "no"},           {"audio-display", "no"},  {"terminal", "no"},
-        {"input-default-bindings", "no"}, {"load-unsafe-playlists", "no"},
-        {"idle", "yes"},         {"keep-open", "yes"},     {"pause", "yes"},
-        {"audio-client-name", "Lyrafen"}, {"network-timeout", NetworkTimeoutSeconds},
-        {"ao", AudioOutput()},
-    };
-    for (const auto& [name, value] : options) {
-        mpv_set_option_string(player, name, value);
-    }
-    if (mpv_initialize(player) < 0) {
-        mpv_terminate_destroy(player);
         return false;
     }
     player_ = player;

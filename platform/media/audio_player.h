@@ -1,0 +1,27 @@
+// The libmpv player that every audio playback of the programs runs on.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include <mpv/client.h>
+
+namespace platform::media {
+
+// An option of libmpv: name and value.
+using PlayerOption = std::pair<const char*, const char*>;
+
+// True for an "http://" or "https://" address (the scheme in any letter case)
+// with something after the scheme: the only addresses the players open.
+bool IsWebAddress(std::string_view address);
+
+// A new, initialised libmpv player for audio from web addresses: no user
+// configuration, scripts, external downloaders, video or unsafe playlists;
+// idle without media, kept open at the end. Audio goes to the output named by
+// LYRAFEN_AUDIO_OUTPUT, else PulseAudio, ALSA, or nowhere when neither is
+// there. `extraOptions` are set after these. Null when libmpv cannot start.
+// The caller destroys it with mpv_terminate_destroy.
+mpv_handle* CreateAudioPlayer(std::initializer_list<PlayerOption> extraOptions = {});
+
+}  // namespace platform::media
