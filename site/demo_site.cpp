@@ -514,6 +514,13 @@ bool DemoSite::WaitForRequests(std::size_t count, std::chrono::milliseconds time
     return server_->WaitForRequests(count, timeout);
 }
 
+bool DemoSite::Received(const std::string& path) const
+{
+    const auto requests = Requests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [&](const ReceivedRequest& request) { return request.path == path; });
+}
+
 namespace {
 
 const Song& SongOrThrow(int songId)

@@ -96,6 +96,8 @@ public:
     void ClearRequests();
     // Waits until at least `count` requests have arrived; false on time-out.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+    // True when a request for `path` has arrived.
+    bool Received(const std::string& path) const;
 
     const Catalogue& Content() const { return DemoCatalogue(); }
     // The address the resolver answers for the song, and the file behind it.

@@ -33,6 +33,7 @@
 #include "platform/text/code_page.h"
 #include "platform/ui/qt_text.h"
 #include "site/demo_site.h"
+#include "tests/support/demo_site_fixture.h"
 #include "tests/support/qt_wait.h"
 
 namespace downloader_test {
@@ -49,42 +50,15 @@ using lyrafen_test::OpenDialog;
 using lyrafen_test::WaitForWorkers;
 using lyrafen_test::WaitUntil;
 
-// The demo site of the test program, started before anything reads the site
-// address; songs play on the null audio output.
-class TestSiteHolder {
-public:
-    TestSiteHolder() : site(Options())
-    {
-        ::setenv("LYRAFEN_SITE", site.Address().c_str(), 1);
-        ::setenv("LYRAFEN_AUDIO_OUTPUT", "null", 1);
-    }
-
-    site::DemoSite site;
-
-private:
-    static site::SiteOptions Options()
-    {
-        site::SiteOptions options;
-        options.slowFirstByteDelay = SlowPageDelay;
-        return options;
-    }
-};
-
+// The demo site of the test program; its slow pages answer after SlowPageDelay.
 inline site::DemoSite& TestSite()
 {
-    static TestSiteHolder holder;
-    return holder.site;
+    site::SiteOptions options;
+    options.slowFirstByteDelay = SlowPageDelay;
+    return lyrafen_test::TestSite(options);
 }
 
-inline bool SiteReceived(const std::string& path)
-{
-    for (const auto& request : TestSite().Requests()) {
-        if (request.path == path) {
-            return true;
-        }
-    }
-    return false;
-}
+inline bool SiteReceived(const std::string& path) { return TestSite().Received(path); }
 
 inline Text Gbk(const char* utf8)
 {

@@ -16,14 +16,14 @@
 #include "engine/player_object.h"
 #include "player/globals.h"
 #include "player/player_window.h"
-#include "tests/player/song_download_test_site.h"
+#include "tests/support/demo_site_fixture.h"
 #include "tests/support/qt_wait.h"
 
 namespace {
 
 using player::PlayerInstance;
 using player::PlayerWindow;
-using player_test::TestSite;
+using lyrafen_test::TestSite;
 
 constexpr std::chrono::milliseconds EngineWait{5000};  // for the engine to reach a state
 

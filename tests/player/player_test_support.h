@@ -25,6 +25,7 @@
 #include "player/globals.h"
 #include "player/player_window.h"
 #include "site/demo_site.h"
+#include "tests/support/demo_site_fixture.h"
 #include "tests/support/qt_wait.h"
 
 namespace player::testing {
@@ -77,20 +78,16 @@ private:
 // create the engine.
 class PlayerSiteTest : public ::testing::Test {
 public:
-    static site::DemoSite& Site() { return *site_; }
+    static site::DemoSite& Site() { return lyrafen_test::TestSite(); }
 
 protected:
     // Starts the site, once per process, since SiteAddress is read once; a
     // slow page answers after `slowFirstByteDelay`.
     static void StartSite(std::chrono::milliseconds slowFirstByteDelay)
     {
-        if (site_) {
-            return;
-        }
         site::SiteOptions options;
         options.slowFirstByteDelay = slowFirstByteDelay;
-        site_ = std::make_unique<site::DemoSite>(options);
-        setenv("LYRAFEN_SITE", site_->Address().c_str(), 1);
+        lyrafen_test::TestSite(options);
         engine::DeployCallerLibrary();
     }
 
@@ -140,8 +137,7 @@ protected:
     // True once the site has received a request for `path`.
     static bool SiteReceived(const std::string& path)
     {
-        const auto paths = RequestedPaths();
-        return std::find(paths.begin(), paths.end(), path) != paths.end();
+        return Site().Received(path);
     }
 
     // Waits, handling the window thread's events, until the site has
@@ -165,9 +161,6 @@ protected:
     // waiting for a click.
     BoxCloser boxes_;
     std::unique_ptr<PlayerWindow> window_;
-
-private:
-    static inline std::unique_ptr<site::DemoSite> site_;
 };
 
 }  // namespace player::testing

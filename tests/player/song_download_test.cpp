@@ -24,7 +24,7 @@
 #include "player/globals.h"
 #include "player/player_window.h"
 #include "tests/platform/sys/safe_file_test_files.h"
-#include "tests/player/song_download_test_site.h"
+#include "tests/support/demo_site_fixture.h"
 #include "tests/support/qt_wait.h"
 
 namespace {
@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::text::ByteBuffer;
 using platform::text::Text;
-using player_test::TestSite;
+using lyrafen_test::TestSite;
 using test_files::ReadBytes;
 
 constexpr std::chrono::milliseconds DownloadWait{10000};
@@ -149,16 +149,7 @@ protected:
 
     std::vector<std::string> FolderEntries() const { return test_files::FolderEntries(folder_); }
 
-    bool Mp3Requested(int songId) const
-    {
-        const std::string path = "/mp3/" + std::to_string(songId) + ".mp3";
-        for (const auto& request : TestSite().Requests()) {
-            if (request.path == path) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool Mp3Requested(int songId) const { return TestSite().Received("/mp3/" + std::to_string(songId) + ".mp3"); }
 
     const fs::path startFolder_ = fs::current_path();
     const test_files::TestFolder testFolder_;
