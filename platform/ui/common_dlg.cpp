@@ -120,8 +120,9 @@ private:
     QString chosen_;
 };
 
-void Configure(FileDialog& dialog, const CommonDlgSettings& settings, const text::Text& fileName)
+void Configure(FileDialog& dialog, const CommonDlgSettings& settings)
 {
+    const text::Text& fileName = settings.fileName;
     const bool save = settings.type == CommonDlgType::Save;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -136,8 +137,6 @@ void Configure(FileDialog& dialog, const CommonDlgSettings& settings, const text
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(settings.initialFilter, filters.first()));
     }
-    if (!settings.defaultExtension.empty())
-        dialog.setDefaultSuffix(ToQString(settings.defaultExtension));
 
     const QFileInfo offered(ToQString(fileName));
     QString folder = ToQString(settings.initialFolder);
@@ -184,7 +183,7 @@ bool OpenCommonDialog(CommonDlg& dialog)
     const auto make = [&]() -> std::unique_ptr<QDialog> {
         const CommonDlgSettings& settings = dialog.Settings();
         auto box = std::make_unique<FileDialog>(dialog.Owner(), settings);
-        Configure(*box, settings, settings.fileName);
+        Configure(*box, settings);
         return box;
     };
     const auto read = [&](const QDialog& box, int result) {

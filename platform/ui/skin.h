@@ -27,7 +27,7 @@ inline const QColor Alert{0xe0, 0x55, 0x55};
 // The style sheet of the kit's controls, set on every form window and kit box.
 const QString& KitStyleSheet();
 
-// A COLORREF (0x00BBGGRR) as a colour, and back.
+// A COLORREF (0x00BBGGRR) as a colour.
 QColor FromColorRef(std::uint32_t color);
 
 // Draws the title bar `bar` with an emblem and `title`, a cross in

@@ -176,21 +176,17 @@ std::int32_t exui_jiaruxiangmu_SuperlistboxEx(SuperlistboxEx& list,
 }
 
 bool exui_zhibiaoti_SuperlistboxEx(SuperlistboxEx& list, std::int32_t row, std::int32_t column,
-                                   const text::Text& text, std::optional<bool> noRedraw)
+                                   const text::Text& text, std::optional<bool> /*noRedraw*/)
 {
     return CallOnWindowThread(
         [&] {
             Row* item = RowAt(list, row);
             if (item == nullptr || !ColumnExists(list, column))
                 return false;
-            const bool updates = list.updatesEnabled();
-            if (noRedraw.value_or(false))
-                list.setUpdatesEnabled(false);
             const QString shown = ToQString(text);
             item->setData(column - 1, Qt::DisplayRole, shown);
             item->setData(column - 1, Qt::ToolTipRole, shown);
             item->setData(column - 1, ItemBytesRole, BytesVariant(text));
-            list.setUpdatesEnabled(updates);
             return true;
         },
         false);

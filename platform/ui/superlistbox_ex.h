@@ -52,7 +52,8 @@ std::int32_t exui_jiaruxiangmu_SuperlistboxEx(SuperlistboxEx& list,
                                               std::optional<std::int32_t> flag = std::nullopt);
 
 // Sets the text of cell (row, column); false (nothing changed) when the cell
-// does not exist. The cell is redrawn unless `noRedraw` is true.
+// does not exist. The cell is always redrawn; `noRedraw` is accepted and
+// not used.
 bool exui_zhibiaoti_SuperlistboxEx(SuperlistboxEx& list, std::int32_t row, std::int32_t column,
                                    const text::Text& text,
                                    std::optional<bool> noRedraw = std::nullopt);
