@@ -2,76 +2,30 @@
 // whole-file write) against curl saving the same address, in the same run.
 // Each side runs in a child process of its own, so its peak resident memory
 // is measured alone. The last line gives the two ratios.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "benchmarks/child_run.h"
 #include "player/resolve/song_fetch.h"
 #include "site/demo_site.h"
 
-extern char** environ;
-
 namespace {
+
+using bench::Best;
+using bench::ChildRun;
 
 constexpr std::size_t SongSize = std::size_t{256} << 20;
 constexpr int Rounds = 3;
-
-struct ChildRun {
-    double seconds = 0;
-    long peakKib = 0;
-    bool succeeded = false;
-};
-
-// Runs `arguments` as a child process and measures its wall time and peak
-// resident memory.
-ChildRun RunChild(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    ChildRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return run;
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakKib = usage.ru_maxrss;
-    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
 
 bool SameSize(const std::filesystem::path& file)
 {
     std::error_code error;
     return std::filesystem::file_size(file, error) == SongSize && !error;
-}
-
-ChildRun Best(const std::vector<ChildRun>& runs)
-{
-    ChildRun best = runs.front();
-    for (const ChildRun& run : runs) {
-        if (run.seconds < best.seconds) {
-            best.seconds = run.seconds;
-        }
-        best.peakKib = std::max(best.peakKib, run.peakKib);
-        best.succeeded = best.succeeded && run.succeeded;
-    }
-    return best;
 }
 
 int RunBenchmark()
@@ -92,9 +46,9 @@ int RunBenchmark()
     std::vector<ChildRun> ourRuns;
     std::vector<ChildRun> curlRuns;
     for (int round = 0; round < Rounds; ++round) {
-        ourRuns.push_back(RunChild({self, "--fetch", address, ours}));
+        ourRuns.push_back(bench::Measure([&] { return bench::SpawnChild({self, "--fetch", address, ours}); }));
         ourRuns.back().succeeded = ourRuns.back().succeeded && SameSize(ours);
-        curlRuns.push_back(RunChild({"curl", "-s", "-o", theirs, address}));
+        curlRuns.push_back(bench::Measure([&] { return bench::SpawnChild({"curl", "-s", "-o", theirs, address}); }));
         curlRuns.back().succeeded = curlRuns.back().succeeded && SameSize(theirs);
         std::filesystem::remove(ours);
         std::filesystem::remove(theirs);
@@ -111,7 +65,7 @@ int RunBenchmark()
                 curl.peakKib / 1024.0, curl.succeeded ? "" : ", FAILED");
     const double throughputRatio = curl.seconds / our.seconds;
     const double memoryRatio = (our.peakKib / 1024.0) / mib;
-    const double memoryBudgetRatio = (our.peakKib / 1024.0) / (1.25 * mib + 32);
+    const double memoryBudgetRatio = static_cast<double>(our.peakKib) / bench::MemoryBoundKib(SongSize);
     std::printf("throughput vs curl %.2f (goal >= 0.80); peak memory / song size %.2f, / budget %.2f (goal <= 1.00)\n",
                 throughputRatio, memoryRatio, memoryBudgetRatio);
     return our.succeeded && curl.succeeded ? 0 : 1;

@@ -4,29 +4,28 @@
 // its peak resident memory is measured alone. Best of three rounds each.
 // Also shown: bare libcurl keeping the body in memory, the floor for any
 // fetch that holds what it reads.
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include "benchmarks/child_run.h"
 #include "platform/net/http_read_file.h"
 
-extern char** environ;
-
 namespace {
+
+using bench::Best;
+using bench::ChildRun;
+using bench::Measure;
 
 constexpr std::size_t BodySize = std::size_t{256} << 20;
 constexpr std::size_t ServeChunk = std::size_t{1} << 20;
@@ -51,24 +50,6 @@ constexpr int Rounds = 3;
     close(portPipe);
     server.listen_after_bind();
     std::_Exit(0);
-}
-
-struct Run {
-    double seconds = 0;
-    long peakKib = 0;
-    bool succeeded = false;
-};
-
-Run Measure(const std::function<pid_t()>& start) {
-    const auto begin = std::chrono::steady_clock::now();
-    const pid_t child = start();
-    int status = 0;
-    rusage usage{};
-    if (child <= 0 || wait4(child, &status, 0, &usage) != child) {
-        return {};
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-    return {elapsed.count(), usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
 pid_t FetchInChild(const std::string& url) {
@@ -105,27 +86,6 @@ pid_t BareLibcurlInChild(const std::string& url) {
     return child;
 }
 
-pid_t CurlInChild(const std::string& url) {
-    std::vector<std::string> words = {"curl", "-s", "-o", "/dev/null", url};
-    std::vector<char*> argv;
-    for (auto& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    return posix_spawnp(&child, "curl", nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
-}
-
-Run Best(const std::vector<Run>& runs) {
-    Run best = runs.front();
-    for (const auto& run : runs) {
-        best.succeeded = best.succeeded && run.succeeded;
-        best.seconds = std::min(best.seconds, run.seconds);
-        best.peakKib = std::max(best.peakKib, run.peakKib);
-    }
-    return best;
-}
-
 }  // namespace
 
 int main() {
@@ -147,30 +107,30 @@ int main() {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/body";
     unsetenv("http_proxy");
 
-    std::vector<Run> ours;
-    std::vector<Run> curl;
-    std::vector<Run> bare;
+    std::vector<ChildRun> ours;
+    std::vector<ChildRun> curl;
+    std::vector<ChildRun> bare;
     for (int round = 0; round < Rounds; ++round) {
-        curl.push_back(Measure([&] { return CurlInChild(url); }));
+        curl.push_back(Measure([&] { return bench::SpawnChild({"curl", "-s", "-o", "/dev/null", url}); }));
         ours.push_back(Measure([&] { return FetchInChild(url); }));
         bare.push_back(Measure([&] { return BareLibcurlInChild(url); }));
     }
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
 
-    const Run bestOurs = Best(ours);
-    const Run bestCurl = Best(curl);
+    const ChildRun bestOurs = Best(ours);
+    const ChildRun bestCurl = Best(curl);
     if (!bestOurs.succeeded || !bestCurl.succeeded) {
         std::fprintf(stderr, "http_bench: a fetch failed (ours %d, curl %d)\n", bestOurs.succeeded,
                      bestCurl.succeeded);
         return 1;
     }
     const double mib = static_cast<double>(BodySize) / (1 << 20);
-    const double boundKib = 1.25 * static_cast<double>(BodySize) / 1024 + 32 * 1024;
+    const double boundKib = bench::MemoryBoundKib(BodySize);
     std::printf("body %.0f MiB; HttpReadFile %.3f s (%.0f MiB/s), peak %ld KiB; curl %.3f s (%.0f MiB/s), peak %ld KiB\n",
                 mib, bestOurs.seconds, mib / bestOurs.seconds, bestOurs.peakKib, bestCurl.seconds,
                 mib / bestCurl.seconds, bestCurl.peakKib);
-    const Run bestBare = Best(bare);
+    const ChildRun bestBare = Best(bare);
     std::printf("for comparison, bare libcurl into reserved memory: %.3f s (%.0f MiB/s), %.2f of curl's throughput\n",
                 bestBare.seconds, mib / bestBare.seconds, bestCurl.seconds / bestBare.seconds);
     std::printf("goals: throughput >= 0.8 of curl's; peak memory <= 1.25 x body + 32 MiB (%.0f KiB)\n", boundKib);
