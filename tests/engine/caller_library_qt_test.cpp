@@ -1,56 +1,25 @@
 // The caller library over libmpv: a generated MP3 served from 127.0.0.1 plays,
 // pauses, seeks and ends; handles 0 and unknown are ignored everywhere.
 #include <gmock/gmock.h>
-#include <httplib.h>
 
 #include <QCoreApplication>
 #include <QWidget>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <thread>
 
 #include "engine/caller/aplayer_caller.h"
+#include "tests/support/mp3_server.h"
 #include "tests/support/qt_wait.h"
 
 namespace {
 
 constexpr std::int32_t MediaLengthMilliseconds = 3000;
 
+using lyrafen_test::Mp3Server;
 using lyrafen_test::WaitUntil;
 using namespace std::chrono_literals;
-
-// Serves the fixture MP3 at /tone.mp3 on an ephemeral loopback port.
-class MediaServer {
-public:
-    MediaServer()
-    {
-        std::ifstream input(MEDIA_FILE, std::ios::binary);
-        media_.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-        server_.Get("/tone.mp3", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content(media_, "audio/mpeg");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        WaitUntil([this] { return server_.is_running(); }, 5000ms);
-    }
-    ~MediaServer()
-    {
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/tone.mp3"; }
-    bool HasMedia() const { return !media_.empty(); }
-
-private:
-    std::string media_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
 
 std::int32_t CreateEngine(std::intptr_t parent = 0)
 {
@@ -68,7 +37,7 @@ protected:
 
 TEST_F(CallerLibraryTest, PlaysPausesSeeksAndEndsServedMedia)
 {
-    MediaServer server;
+    Mp3Server server{MEDIA_FILE};
     ASSERT_TRUE(server.HasMedia());
     ASSERT_GT(handle, 0);
     EXPECT_EQ(APlayer_GetState(handle), 0);
@@ -118,7 +87,7 @@ TEST_F(CallerLibraryTest, OnlyWebAddressesAreOpened)
 
 TEST_F(CallerLibraryTest, FailedOpenReturnsToClosed)
 {
-    MediaServer server;  // answers 404 for anything but /tone.mp3
+    Mp3Server server{MEDIA_FILE};  // answers 404 for anything but /tone.mp3
     const std::string missing = server.Address() + ".missing";
     ASSERT_EQ(APlayer_OpenA(handle, missing.c_str()), 1);
     EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 0; }, 5000ms));

@@ -1,25 +1,18 @@
 #include "platform/media/media_play.h"
 
 #include <gmock/gmock.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <thread>
+
+#include "tests/support/mp3_server.h"
 
 namespace platform::media {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadFixture()
-{
-    std::ifstream file(TONE_MP3, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 template <typename Condition>
 bool WaitFor(Condition condition, std::chrono::milliseconds timeout = 10s)
@@ -34,41 +27,11 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout = 10s)
     return true;
 }
 
-// Serves the tone fixture at /tone.mp3 on 127.0.0.1; any other path is 404.
-class ToneServer {
-public:
-    ToneServer() : tone_(ReadFixture())
-    {
-        server_.Get("/tone.mp3", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content(tone_, "audio/mpeg");
-        });
-        // The socket listens once bound; requests wait in its queue until served.
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        WaitFor([this] { return server_.is_running(); });
-    }
-    ~ToneServer()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Address(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    std::string tone_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
-
 class MediaPlayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ::setenv("LYRAFEN_AUDIO_OUTPUT", "null", 1); }
 
-    ToneServer server;
+    lyrafen_test::Mp3Server server{TONE_MP3};
     MediaPlay unit;
 };
 
