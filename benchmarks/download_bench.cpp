@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "benchmarks/child_run.h"
-#include "player/resolve/song_fetch.h"
-#include "site/demo_site.h"
+#include "site_client/song_fetch.h"
+#include "demo_site/demo_site.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ int RunBenchmark()
 {
     const std::string self = "/proc/self/exe";
     // The demo site serves the song padded to SongSize bytes, generated as it is sent.
-    site::SiteOptions options;
+    demo_site::SiteOptions options;
     options.hugeBodySize = SongSize;
-    options.pathFaults["/mp3/" + std::to_string(site::DefaultSongId) + ".mp3"] = site::Fault::HugeBody;
-    const site::DemoSite server(options);
-    const std::string address = server.Mp3Address(site::DefaultSongId);
+    options.pathFaults["/mp3/" + std::to_string(demo_site::DefaultSongId) + ".mp3"] = demo_site::Fault::HugeBody;
+    const demo_site::DemoSite server(options);
+    const std::string address = server.Mp3Address(demo_site::DefaultSongId);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("download_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -76,7 +76,7 @@ int RunBenchmark()
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--fetch") {
-        return player::FetchSongToFile(argv[2], argv[3]) ? 0 : 1;
+        return site_client::FetchSongToFile(argv[2], argv[3]) ? 0 : 1;
     }
     return RunBenchmark();
 }

@@ -6,8 +6,8 @@
 #include "downloader/globals.h"
 #include "platform/ui/common_dlg.h"
 #include "platform/ui/message_box.h"
-#include "player/resolve/resolve_song_address.h"
-#include "player/resolve/song_fetch.h"
+#include "site_client/resolve_song_address.h"
+#include "site_client/song_fetch.h"
 #include "web/worker_thread.h"
 
 namespace downloader {
@@ -69,7 +69,7 @@ void DownloadResolvedSongThread(std::int32_t)
 void ResolveEnteredSong(DownloaderWindow& window)
 {
     const Text songId = window.编辑框EX1.Content();
-    const Text address = player::ResolveSongAddress(songId, [&window] { return window.编辑框EX1.Content(); });
+    const Text address = site_client::ResolveSongAddress(songId, [&window] { return window.编辑框EX1.Content(); });
     PublishAddress(window, address);
 }
 
@@ -79,7 +79,7 @@ void DownloadResolvedSong(DownloaderWindow& window)
         return;
     }
     const Text path = window.通用对话框1.FileName() + SongFileExtension;
-    const bool saved = player::FetchSongToFile(ResolvedAddress.Get(), path);
+    const bool saved = site_client::FetchSongToFile(ResolvedAddress.Get(), path);
     ui::exui_xinxikuangEX_qitamingling(saved ? DownloadSucceededText : DownloadFailedText, ui::ButtonsOkCancel,
                                        ResultBoxTitle);
 }

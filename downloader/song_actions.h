@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/text/text.h"
-#include "player/resolve/song_fetch.h"
+#include "site_client/song_fetch.h"
 
 namespace downloader {
 
@@ -13,10 +13,10 @@ class DownloaderWindow;
 
 // Texts of the download's result box (GBK), the same as the player's, and the
 // extension appended to the path chosen in the save dialog.
-using player::DownloadFailedText;
-using player::DownloadSucceededText;
-using player::ResultBoxTitle;
-using player::SongFileExtension;
+using site_client::DownloadFailedText;
+using site_client::DownloadSucceededText;
+using site_client::ResultBoxTitle;
+using site_client::SongFileExtension;
 
 // 按钮EX1 "获取地址": starts a look-up worker. Window thread.
 void OnGetAddressButtonClick();

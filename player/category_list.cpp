@@ -4,7 +4,7 @@
 #include "player/globals.h"
 #include "player/page_search.h"
 #include "player/player_window.h"
-#include "player/resolve/site_address.h"
+#include "site_client/site_address.h"
 
 namespace player {
 
@@ -18,7 +18,7 @@ void LoadCategoryListThread(std::int32_t /*parameter*/)
 void LoadCategoryList(PlayerWindow& window)
 {
     const auto categories = SearchPage(
-        FetchPageBlock(SiteAddress() + CategoryPagePath, CategoryBlockStart, CategoryBlockEnd), CategoryPattern);
+        FetchPageBlock(site_client::SiteAddress() + CategoryPagePath, CategoryBlockStart, CategoryBlockEnd), CategoryPattern);
     if (categories.empty()) {
         ShowNothingFound();
     }

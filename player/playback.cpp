@@ -4,7 +4,7 @@
 #include "platform/text/text_ops.h"
 #include "player/globals.h"
 #include "player/player_window.h"
-#include "player/resolve/resolve_song_address.h"
+#include "site_client/resolve_song_address.h"
 
 namespace player {
 namespace {
@@ -39,7 +39,7 @@ void OnSongListActivate(PlayerWindow& window, std::int32_t row, std::int32_t col
 {
     PlayingSongId.Set(platform::text::ToText(
         static_cast<std::int64_t>(platform::ui::exui_qushuzhi_SuperlistboxEx(window.超级列表框EX1, row, column))));
-    ResolvedSongAddress.Set(ResolveSongAddress(PlayingSongId.Get()));
+    ResolvedSongAddress.Set(site_client::ResolveSongAddress(PlayingSongId.Get()));
     const platform::text::Text address = ResolvedSongAddress.Get();
     PlayerInstance->Open(address);
     window.图片按钮EX1.Checked(1);

@@ -6,13 +6,17 @@
 #include "platform/ui/message_box.h"
 #include "player/globals.h"
 #include "player/player_window.h"
-#include "player/resolve/resolve_song_address.h"
-#include "player/resolve/song_fetch.h"
+#include "site_client/resolve_song_address.h"
+#include "site_client/song_fetch.h"
 
 namespace player {
 namespace {
 
 using platform::text::Text;
+using site_client::DownloadFailedText;
+using site_client::DownloadSucceededText;
+using site_client::ResultBoxTitle;
+using site_client::SongFileExtension;
 
 Text SongFileName(const Text& songName)
 {
@@ -24,14 +28,14 @@ Text SongFileName(const Text& songName)
 // create, saves nothing.
 bool SaveSong(const Text& songName, const Text& address)
 {
-    return platform::sys::IsPlainFileName(songName) && FetchSongToFile(address, SongFileName(songName));
+    return platform::sys::IsPlainFileName(songName) && site_client::FetchSongToFile(address, SongFileName(songName));
 }
 
 }  // namespace
 
 void OnDownloadMenuSelect(PlayerWindow& window)
 {
-    ResolvedSongAddress.Set(ResolveSongAddress(MenuSongId.Get()));
+    ResolvedSongAddress.Set(site_client::ResolveSongAddress(MenuSongId.Get()));
     DownloadSongAddress.Set(ResolvedSongAddress.Get());
     window.通用对话框1.FileName(SongFileName(MenuSongName.Get()));
     platform::sys::StartThread(DownloadSongThread);

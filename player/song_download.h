@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "player/resolve/song_fetch.h"
+#include "site_client/song_fetch.h"
 
 namespace player {
 

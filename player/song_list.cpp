@@ -9,7 +9,7 @@
 #include "player/globals.h"
 #include "player/page_search.h"
 #include "player/player_window.h"
-#include "player/resolve/site_address.h"
+#include "site_client/site_address.h"
 #include "web/worker_thread.h"
 
 namespace player {
@@ -40,7 +40,7 @@ Text ChosenCategoryText(PlayerWindow& window)
 // page 1 and "/" + the page number for the others.
 std::vector<PageEntry> FetchSongListPage(const Text& category, const Text& pageSuffix)
 {
-    const Text address = SiteAddress() + SongListPagePath + category + pageSuffix;
+    const Text address = site_client::SiteAddress() + SongListPagePath + category + pageSuffix;
     return SearchPage(FetchPageBlock(address, SongListBlockStart, SongListBlockEnd), SongPattern);
 }
 

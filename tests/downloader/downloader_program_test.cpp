@@ -11,7 +11,7 @@ namespace {
 
 TEST(DownloaderProgramTest, RunsUntilTheWindowClosesAndFreesTheAddressAfterTheLastWorker)
 {
-    TestSite().SetFault("/song/3473926", site::Fault::SlowFirstByte);
+    TestSite().SetFault("/song/3473926", demo_site::Fault::SlowFirstByte);
     downloader::ResolvedAddress.Set("left over");
     struct Seen {
         bool shown = false;

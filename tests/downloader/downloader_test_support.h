@@ -32,7 +32,7 @@
 #include "platform/sys/threads.h"
 #include "platform/text/code_page.h"
 #include "platform/ui/qt_text.h"
-#include "site/demo_site.h"
+#include "demo_site/demo_site.h"
 #include "tests/support/demo_site_fixture.h"
 #include "tests/support/qt_wait.h"
 
@@ -51,9 +51,9 @@ using lyrafen_test::WaitForWorkers;
 using lyrafen_test::WaitUntil;
 
 // The demo site of the test program; its slow pages answer after SlowPageDelay.
-inline site::DemoSite& TestSite()
+inline demo_site::DemoSite& TestSite()
 {
-    site::SiteOptions options;
+    demo_site::SiteOptions options;
     options.slowFirstByteDelay = SlowPageDelay;
     return lyrafen_test::TestSite(options);
 }

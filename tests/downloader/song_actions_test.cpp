@@ -12,8 +12,8 @@ namespace {
 
 using downloader::ResolvedAddress;
 
-constexpr int DefaultSong = site::DefaultSongId;
-constexpr int OtherSong = site::LineBreakSongId;
+constexpr int DefaultSong = demo_site::DefaultSongId;
+constexpr int OtherSong = demo_site::LineBreakSongId;
 
 std::string SongPage(int songId)
 {
@@ -27,7 +27,7 @@ std::string Mp3Path(int songId)
 
 std::string ResolverPost(int pageSong, const std::string& postedNumber)
 {
-    return "sid=" + postedNumber + "&str=" + site::TokenFor(pageSong);
+    return "sid=" + postedNumber + "&str=" + demo_site::TokenFor(pageSong);
 }
 
 // What a file held before a download.
@@ -99,7 +99,7 @@ TEST_F(SongActionsTest, LookUpShowsTheResolverAnswerByteForByte)
 
 TEST_F(SongActionsTest, AnEditWhileThePageLoadsReachesOnlyThePost)
 {
-    TestSite().SetFault(SongPage(DefaultSong), site::Fault::SlowFirstByte);
+    TestSite().SetFault(SongPage(DefaultSong), demo_site::Fault::SlowFirstByte);
     Click(Window().按钮EX1);
     ASSERT_TRUE(WaitUntil([] { return SiteReceived(SongPage(DefaultSong)); }));
     TypeSongNumber("3470101");
@@ -107,18 +107,18 @@ TEST_F(SongActionsTest, AnEditWhileThePageLoadsReachesOnlyThePost)
 
     EXPECT_EQ(RequestLines(), (std::vector<std::string>{"GET " + SongPage(DefaultSong) + " ",
                                                          "POST /time.php " + ResolverPost(DefaultSong, "3470101")}));
-    EXPECT_EQ(ShownAddress(), site::ResolverRefusal);
-    EXPECT_EQ(ResolvedAddress.Get(), site::ResolverRefusal);
+    EXPECT_EQ(ShownAddress(), demo_site::ResolverRefusal);
+    EXPECT_EQ(ResolvedAddress.Get(), demo_site::ResolverRefusal);
 }
 
 TEST_F(SongActionsTest, OfTwoOverlappingLookUpsTheOneStoredLastIsShown)
 {
     // The first look-up's post is held up by the site; the second one, for
     // another song, overtakes it and is stored first.
-    TestSite().SetFault("/time.php", site::Fault::SlowFirstByte);
+    TestSite().SetFault("/time.php", demo_site::Fault::SlowFirstByte);
     Click(Window().按钮EX1);
     ASSERT_TRUE(WaitUntil([] { return SiteReceived("/time.php"); }));
-    TestSite().SetFault("/time.php", site::Fault::None);
+    TestSite().SetFault("/time.php", demo_site::Fault::None);
     TypeSongNumber("3470101");
     Click(Window().按钮EX1);
     ASSERT_TRUE(WaitUntil([&] { return ShownAddress() == TestSite().Mp3Address(OtherSong); }));
@@ -181,7 +181,7 @@ TEST_F(SongActionsTest, SavesTheAddressStoredWhenTheDialogIsConfirmed)
     ClickAndWait(Window().按钮EX1);
     // A slow look-up of another song ends while the save dialog is open.
     TypeSongNumber("3470101");
-    TestSite().SetFault("/time.php", site::Fault::SlowFirstByte);
+    TestSite().SetFault("/time.php", demo_site::Fault::SlowFirstByte);
     ModalAnswerer answerer({(folder_ / "song").string()});
     answerer.AnswerOnlyWhen([] { return ResolvedAddress.Get() == TestSite().Mp3Address(OtherSong); });
     Click(Window().按钮EX1);
@@ -197,13 +197,13 @@ TEST_F(SongActionsTest, AFailedFetchShowsFailureAndLeavesTheFileAsItWas)
     struct Case {
         const char* name;
         bool lookUpFirst;
-        site::Fault mp3Fault;
+        demo_site::Fault mp3Fault;
     };
     const Case cases[] = {
-        {"before any look-up", false, site::Fault::None},
-        {"transfer broken off", true, site::Fault::CutBody},
-        {"error status", true, site::Fault::ErrorStatus},
-        {"error page", true, site::Fault::ErrorPage},
+        {"before any look-up", false, demo_site::Fault::None},
+        {"transfer broken off", true, demo_site::Fault::CutBody},
+        {"error status", true, demo_site::Fault::ErrorStatus},
+        {"error page", true, demo_site::Fault::ErrorPage},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

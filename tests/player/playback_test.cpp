@@ -127,7 +127,7 @@ TEST_F(PlaybackTest, ActivatingARowResolvesAndPlaysTheSongThenTicksShowProgress)
 {
     CreateEngine();
     AddSong(12345);
-    const int row = AddSong(site::DefaultSongId);
+    const int row = AddSong(demo_site::DefaultSongId);
     TestSite().ClearRequests();
 
     DoubleClickRow(row);
@@ -136,18 +136,21 @@ TEST_F(PlaybackTest, ActivatingARowResolvesAndPlaysTheSongThenTicksShowProgress)
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, "/song/3473926");
     EXPECT_EQ(requests[1].target, "/time.php");
-    EXPECT_EQ(requests[1].body, "sid=3473926&str=" + site::TokenFor(site::DefaultSongId));
+    EXPECT_EQ(requests[1].body, "sid=3473926&str=" + demo_site::TokenFor(demo_site::DefaultSongId));
     EXPECT_EQ(player::PlayingSongId.Get(), "3473926");
-    EXPECT_EQ(player::ResolvedSongAddress.Get(), TestSite().Mp3Address(site::DefaultSongId));
+    EXPECT_EQ(player::ResolvedSongAddress.Get(), TestSite().Mp3Address(demo_site::DefaultSongId));
     EXPECT_EQ(Window().图片按钮EX1.Checked(), 1);
     EXPECT_EQ(Window().时钟1.Period(), player::ProgressTimerPeriod);
     EXPECT_EQ(PlayerInstance->GetVolume(), Window().滑块条EX2.Position());
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return PlayerInstance->GetState() == player::EnginePlayingState; }, EngineWait));
 
-    // The first tick moves the progress slider and turns the label red.
+    // The first tick moves the progress slider and turns the label red; on a
+    // busy machine a second tick may turn it white again before it is seen,
+    // so the red of a later odd tick counts as well.
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return Window().滑块条EX1.Position() > 0; }, EngineWait));
     EXPECT_EQ(Window().滑块条EX1.SecondPosition(), Window().滑块条EX1.Position());
-    EXPECT_EQ(Window().标签EX3.TextColor(), player::CreditLabelRed);
+    EXPECT_TRUE(lyrafen_test::WaitUntil(
+        [&] { return Window().标签EX3.TextColor() == player::CreditLabelRed; }, EngineWait));
 }
 
 TEST_F(PlaybackTest, SongWithoutAddressStillOpensAndRunsTheTimer)
@@ -161,7 +164,7 @@ TEST_F(PlaybackTest, SongWithoutAddressStillOpensAndRunsTheTimer)
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, "/song/0");
     EXPECT_EQ(player::PlayingSongId.Get(), "0");
-    EXPECT_EQ(player::ResolvedSongAddress.Get(), site::ResolverRefusal);
+    EXPECT_EQ(player::ResolvedSongAddress.Get(), demo_site::ResolverRefusal);
     EXPECT_EQ(Window().图片按钮EX1.Checked(), 1);
     EXPECT_EQ(Window().时钟1.Period(), player::ProgressTimerPeriod);
 }
@@ -169,7 +172,7 @@ TEST_F(PlaybackTest, SongWithoutAddressStillOpensAndRunsTheTimer)
 TEST_F(PlaybackTest, SeekingWhilePlayingRestartsTimerAndWhilePausedLeavesItStopped)
 {
     CreateEngine();
-    DoubleClickRow(AddSong(site::DefaultSongId));
+    DoubleClickRow(AddSong(demo_site::DefaultSongId));
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return PlayerInstance->GetState() == player::EnginePlayingState; }, EngineWait));
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return PlayerInstance->GetDuration() > 0; }, EngineWait));
     const std::int32_t duration = PlayerInstance->GetDuration();

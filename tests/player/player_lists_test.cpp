@@ -14,7 +14,7 @@
 #include "player/player_main.h"
 #include "player/song_list.h"
 #include "player_test_support.h"
-#include "site/pages.h"
+#include "demo_site/pages.h"
 
 namespace player::testing {
 namespace {
@@ -55,7 +55,7 @@ std::vector<ListedSong> CatalogueSongs(int category, int first, int last)
 {
     std::vector<ListedSong> songs;
     for (int page = first; page <= last; ++page) {
-        for (const auto& song : site::DemoCatalogue().SongsOnPage(category, page)) {
+        for (const auto& song : demo_site::DemoCatalogue().SongsOnPage(category, page)) {
             songs.push_back({song.name, song.id, 0});
         }
     }
@@ -70,7 +70,7 @@ std::string SongListPath(int category, std::optional<int> page = std::nullopt)
 // The index of the category in 列表框EX1 (the demo site lists them in order).
 std::int32_t CategoryIndex(int category)
 {
-    const auto& categories = site::DemoCatalogue().Categories();
+    const auto& categories = demo_site::DemoCatalogue().Categories();
     for (std::size_t i = 0; i < categories.size(); ++i) {
         if (categories[i].number == category) {
             return static_cast<std::int32_t>(i + 1);
@@ -150,10 +150,10 @@ TEST_F(PlayerListsTest, TextsKeepTheirBytes)
         EXPECT_EQ(text, Utf8ToGbk(utf8)) << utf8;
     }
     // The page markers and patterns, byte for byte as the site writes them.
-    EXPECT_EQ(CategoryBlockStart, site::CategoryBlockStart);
-    EXPECT_EQ(CategoryBlockEnd, site::CategoryBlockEnd);
-    EXPECT_EQ(SongListBlockStart, site::SongListBlockStart);
-    EXPECT_EQ(SongListBlockEnd, site::SongListBlockEnd);
+    EXPECT_EQ(CategoryBlockStart, demo_site::CategoryBlockStart);
+    EXPECT_EQ(CategoryBlockEnd, demo_site::CategoryBlockEnd);
+    EXPECT_EQ(SongListBlockStart, demo_site::SongListBlockStart);
+    EXPECT_EQ(SongListBlockEnd, demo_site::SongListBlockEnd);
     const std::vector<std::pair<Text, std::size_t>> sizes = {
         {CategoryBlockStart, 99}, {CategoryBlockEnd, 115}, {SongListBlockStart, 128},
         {SongListBlockEnd, 39},   {CategoryPattern, 20},   {SongPattern, 25},
@@ -216,7 +216,7 @@ TEST_F(PlayerListsTest, CategoryListHoldsEveryCategoryInPageOrder)
         listed.emplace_back(window.列表框EX1.ItemText(item), ui::exui_qushuzhi_ListboxEx(window.列表框EX1, item));
     }
     std::vector<std::pair<Text, std::int32_t>> expected;
-    for (const auto& category : site::DemoCatalogue().Categories()) {
+    for (const auto& category : demo_site::DemoCatalogue().Categories()) {
         expected.emplace_back(category.name, category.number);  // "08" listed as 8, "R&amp;B" undecoded
     }
     EXPECT_EQ(listed, expected);
@@ -227,8 +227,8 @@ TEST_F(PlayerListsTest, CategoryListHoldsEveryCategoryInPageOrder)
 
 TEST_F(PlayerListsTest, FaultyCategoryPageShowsNothingFoundOnce)
 {
-    for (const site::Fault fault : {site::Fault::NoStartMarker, site::Fault::NoEndMarker,
-                                    site::Fault::LowerCaseEndMarker, site::Fault::NulByte, site::Fault::ErrorPage}) {
+    for (const demo_site::Fault fault : {demo_site::Fault::NoStartMarker, demo_site::Fault::NoEndMarker,
+                                    demo_site::Fault::LowerCaseEndMarker, demo_site::Fault::NulByte, demo_site::Fault::ErrorPage}) {
         SCOPED_TRACE(static_cast<int>(fault));
         Site().SetFault("/music/cat", fault);
         const std::size_t boxesBefore = boxes_.Seen().size();
@@ -247,23 +247,23 @@ TEST_F(PlayerListsTest, ChoosingACategoryListsItsFirstPage)
 {
     PlayerWindow& window = OpenLoadedWindow();
     Site().ClearRequests();
-    ChooseCategory(window, site::LargeCategory);
+    ChooseCategory(window, demo_site::LargeCategory);
 
     // Names byte for byte: a name spanning CR LF, an undecoded "&amp;", an
     // upper-case link; "0042" is listed as 42.
     const auto listed = ListedSongs(window);
-    EXPECT_EQ(listed, CatalogueSongs(site::LargeCategory, 1, 1));
+    EXPECT_EQ(listed, CatalogueSongs(demo_site::LargeCategory, 1, 1));
     const auto listedAs = [&](int id) {
         const auto song = std::find_if(listed.begin(), listed.end(), [id](const ListedSong& s) { return s.number == id; });
         return song == listed.end() ? Text() : song->name;
     };
-    EXPECT_EQ(listedAs(site::LineBreakSongId), Utf8ToGbk("离开\r\n以后"));
-    EXPECT_EQ(listedAs(site::EntitySongId), Utf8ToGbk("你&amp;我"));
-    EXPECT_EQ(listedAs(site::LeadingZerosSongId), Utf8ToGbk("老唱片"));
-    EXPECT_EQ(listedAs(site::UpperCaseLinkSongId), Utf8ToGbk("平凡之路"));
-    EXPECT_EQ(SongRowCount, site::SongsPerPage);
-    EXPECT_EQ(SelectedCategoryIndex, CategoryIndex(site::LargeCategory));
-    EXPECT_THAT(RequestedPaths(), ElementsAre(SongListPath(site::LargeCategory)));
+    EXPECT_EQ(listedAs(demo_site::LineBreakSongId), Utf8ToGbk("离开\r\n以后"));
+    EXPECT_EQ(listedAs(demo_site::EntitySongId), Utf8ToGbk("你&amp;我"));
+    EXPECT_EQ(listedAs(demo_site::LeadingZerosSongId), Utf8ToGbk("老唱片"));
+    EXPECT_EQ(listedAs(demo_site::UpperCaseLinkSongId), Utf8ToGbk("平凡之路"));
+    EXPECT_EQ(SongRowCount, demo_site::SongsPerPage);
+    EXPECT_EQ(SelectedCategoryIndex, CategoryIndex(demo_site::LargeCategory));
+    EXPECT_THAT(RequestedPaths(), ElementsAre(SongListPath(demo_site::LargeCategory)));
     EXPECT_THAT(boxes_.Seen(), IsEmpty());
 
     // Choosing again lists the first page afresh, and a category numbered
@@ -276,9 +276,9 @@ TEST_F(PlayerListsTest, ChoosingACategoryListsItsFirstPage)
 TEST_F(PlayerListsTest, FirstPageWithoutSongsShowsTheBoxAndLeavesTheListEmpty)
 {
     PlayerWindow& window = OpenLoadedWindow();
-    ChooseCategory(window, site::LargeCategory);
-    Site().SetFault(SongListPath(3), site::Fault::LowerCaseEndMarker);
-    for (const int category : {site::EmptyCategory, 3}) {
+    ChooseCategory(window, demo_site::LargeCategory);
+    Site().SetFault(SongListPath(3), demo_site::Fault::LowerCaseEndMarker);
+    for (const int category : {demo_site::EmptyCategory, 3}) {
         SCOPED_TRACE(category);
         const std::size_t boxesBefore = boxes_.Seen().size();
         ChooseCategory(window, category);
@@ -292,18 +292,18 @@ TEST_F(PlayerListsTest, FirstPageWithoutSongsShowsTheBoxAndLeavesTheListEmpty)
 TEST_F(PlayerListsTest, NextListAppendsPagesUpToTheTenthAndNothingAfter)
 {
     PlayerWindow& window = OpenLoadedWindow();
-    ChooseCategory(window, site::LargeCategory);
+    ChooseCategory(window, demo_site::LargeCategory);
     Site().ClearRequests();
 
     for (int selection = 1; selection <= 9; ++selection) {
         OnNextListMenuSelect(window);
     }
-    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 10));
-    EXPECT_EQ(SongRowCount, 10 * site::SongsPerPage);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(demo_site::LargeCategory, 1, 10));
+    EXPECT_EQ(SongRowCount, 10 * demo_site::SongsPerPage);
     EXPECT_EQ(PageCounter, 10);
     std::vector<std::string> pages;
     for (int page = 2; page <= 10; ++page) {
-        pages.push_back(SongListPath(site::LargeCategory, page));
+        pages.push_back(SongListPath(demo_site::LargeCategory, page));
     }
     EXPECT_THAT(RequestedPaths(), ElementsAreArray(pages));
 
@@ -311,8 +311,8 @@ TEST_F(PlayerListsTest, NextListAppendsPagesUpToTheTenthAndNothingAfter)
     OnNextListMenuSelect(window);
     OnNextListMenuSelect(window);
     EXPECT_EQ(PageCounter, 12);
-    EXPECT_EQ(window.超级列表框EX1.RowCount(), 10 * site::SongsPerPage);
-    EXPECT_EQ(SongRowCount, 10 * site::SongsPerPage);
+    EXPECT_EQ(window.超级列表框EX1.RowCount(), 10 * demo_site::SongsPerPage);
+    EXPECT_EQ(SongRowCount, 10 * demo_site::SongsPerPage);
     EXPECT_EQ(RequestedPaths().size(), pages.size());
     EXPECT_THAT(boxes_.Seen(), IsEmpty());
 }
@@ -320,7 +320,7 @@ TEST_F(PlayerListsTest, NextListAppendsPagesUpToTheTenthAndNothingAfter)
 TEST_F(PlayerListsTest, PagingContinuesTheCountInAnotherCategory)
 {
     PlayerWindow& window = OpenLoadedWindow();
-    ChooseCategory(window, site::LargeCategory);
+    ChooseCategory(window, demo_site::LargeCategory);
     OnNextListMenuSelect(window);  // page 2 of the large category
     ChooseCategory(window, 11);
     EXPECT_EQ(PageCounter, 2) << "choosing a category keeps the count";
@@ -336,19 +336,19 @@ TEST_F(PlayerListsTest, PagingContinuesTheCountInAnotherCategory)
 TEST_F(PlayerListsTest, FurtherPageWithoutSongsShowsTheBoxOnceAndKeepsTheRows)
 {
     PlayerWindow& window = OpenLoadedWindow();
-    ChooseCategory(window, site::LargeCategory);
-    Site().SetFault(SongListPath(site::LargeCategory, 2), site::Fault::NoEndMarker);
+    ChooseCategory(window, demo_site::LargeCategory);
+    Site().SetFault(SongListPath(demo_site::LargeCategory, 2), demo_site::Fault::NoEndMarker);
 
     OnNextListMenuSelect(window);
     ASSERT_EQ(boxes_.Seen().size(), 1u);
     EXPECT_EQ(boxes_.Seen()[0].title, NothingFoundMessage);
-    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 1));
-    EXPECT_EQ(SongRowCount, site::SongsPerPage);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(demo_site::LargeCategory, 1, 1));
+    EXPECT_EQ(SongRowCount, demo_site::SongsPerPage);
 
     OnNextListMenuSelect(window);  // goes on with page 3
-    EXPECT_EQ(RequestedPaths().back(), SongListPath(site::LargeCategory, 3));
-    auto expected = CatalogueSongs(site::LargeCategory, 1, 1);
-    const auto third = CatalogueSongs(site::LargeCategory, 3, 3);
+    EXPECT_EQ(RequestedPaths().back(), SongListPath(demo_site::LargeCategory, 3));
+    auto expected = CatalogueSongs(demo_site::LargeCategory, 1, 1);
+    const auto third = CatalogueSongs(demo_site::LargeCategory, 3, 3);
     expected.insert(expected.end(), third.begin(), third.end());
     EXPECT_EQ(ListedSongs(window), expected);
     EXPECT_EQ(boxes_.Seen().size(), 1u);
@@ -357,10 +357,10 @@ TEST_F(PlayerListsTest, FurtherPageWithoutSongsShowsTheBoxOnceAndKeepsTheRows)
 TEST_F(PlayerListsTest, ContextClickStoresTheSongBeforeTheMenuPopsUp)
 {
     PlayerWindow& window = OpenLoadedWindow();
-    ChooseCategory(window, site::LargeCategory);
-    const auto& songs = site::DemoCatalogue().SongsOnPage(site::LargeCategory, 1);
+    ChooseCategory(window, demo_site::LargeCategory);
+    const auto& songs = demo_site::DemoCatalogue().SongsOnPage(demo_site::LargeCategory, 1);
     const auto zeros = std::find_if(songs.begin(), songs.end(),
-                                    [](const site::Song& song) { return song.id == site::LeadingZerosSongId; });
+                                    [](const demo_site::Song& song) { return song.id == demo_site::LeadingZerosSongId; });
     ASSERT_NE(zeros, songs.end());
     const auto row = static_cast<std::int32_t>(zeros - songs.begin() + 1);
 
@@ -380,19 +380,19 @@ TEST_F(PlayerListsTest, ContextClickStoresTheSongBeforeTheMenuPopsUp)
     // The menu's "加载下一列表" appends the next page.
     MenuDriver loadNext([](QMenu& menu) { ChooseMenuEntry(menu, LoadNextListItemText); });
     ContextClickRow(window, 1);
-    ASSERT_TRUE(WaitUntil([] { return SongRowCount == 2 * site::SongsPerPage; }));
+    ASSERT_TRUE(WaitUntil([] { return SongRowCount == 2 * demo_site::SongsPerPage; }));
     EXPECT_EQ(MenuSongName.Get(), songs.front().name);
-    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 2));
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(demo_site::LargeCategory, 1, 2));
 }
 
 TEST_F(PlayerListsTest, OverlappingLoadsListEveryPageOfTheLastChoiceInOrder)
 {
     PlayerWindow& window = OpenLoadedWindow();
-    Site().SetFault(SongListPath(site::LargeCategory), site::Fault::SlowFirstByte);
+    Site().SetFault(SongListPath(demo_site::LargeCategory), demo_site::Fault::SlowFirstByte);
 
     // A slow first choice overtaken by a second one.
-    ClickCategory(window, site::LargeCategory);
-    ASSERT_TRUE(WaitForRequest(SongListPath(site::LargeCategory)));
+    ClickCategory(window, demo_site::LargeCategory);
+    ASSERT_TRUE(WaitForRequest(SongListPath(demo_site::LargeCategory)));
     ChooseCategory(window, 3);
     EXPECT_EQ(ListedSongs(window), CatalogueSongs(3, 1, 1));
     EXPECT_EQ(SongRowCount, static_cast<std::int32_t>(CatalogueSongs(3, 1, 1).size()));
@@ -400,25 +400,25 @@ TEST_F(PlayerListsTest, OverlappingLoadsListEveryPageOfTheLastChoiceInOrder)
     // Further pages listed while the first page loads: the finished first
     // page goes before them, and paging goes on after them.
     Site().ClearRequests();
-    ClickCategory(window, site::LargeCategory);
-    ASSERT_TRUE(WaitForRequest(SongListPath(site::LargeCategory)));
+    ClickCategory(window, demo_site::LargeCategory);
+    ASSERT_TRUE(WaitForRequest(SongListPath(demo_site::LargeCategory)));
     OnNextListMenuSelect(window);
     OnNextListMenuSelect(window);
     ASSERT_TRUE(WaitForWorkers());
-    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 3));
-    EXPECT_EQ(SongRowCount, 3 * site::SongsPerPage);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(demo_site::LargeCategory, 1, 3));
+    EXPECT_EQ(SongRowCount, 3 * demo_site::SongsPerPage);
     EXPECT_EQ(PageCounter, 3);
     OnNextListMenuSelect(window);
-    EXPECT_EQ(ListedSongs(window), CatalogueSongs(site::LargeCategory, 1, 4));
-    EXPECT_EQ(SongRowCount, 4 * site::SongsPerPage);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(demo_site::LargeCategory, 1, 4));
+    EXPECT_EQ(SongRowCount, 4 * demo_site::SongsPerPage);
 
     // A further page listed right after choosing again, before the load has
     // emptied the list, is kept too; the earlier choice's rows are not.
-    OnCategoryListSelect(window, CategoryIndex(site::LargeCategory));
+    OnCategoryListSelect(window, CategoryIndex(demo_site::LargeCategory));
     OnNextListMenuSelect(window);
     ASSERT_TRUE(WaitForWorkers());
-    auto expected = CatalogueSongs(site::LargeCategory, 1, 1);
-    const auto fifth = CatalogueSongs(site::LargeCategory, 5, 5);
+    auto expected = CatalogueSongs(demo_site::LargeCategory, 1, 1);
+    const auto fifth = CatalogueSongs(demo_site::LargeCategory, 5, 5);
     expected.insert(expected.end(), fifth.begin(), fifth.end());
     EXPECT_EQ(ListedSongs(window), expected);
     EXPECT_EQ(SongRowCount, static_cast<std::int32_t>(expected.size()));

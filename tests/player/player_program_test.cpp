@@ -109,10 +109,10 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad };
 TEST_F(PlayerProgramTest, ClosingTheWindowEndsTheRunWithoutWaitingForLoads)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Site().SetFault("/music/catsong/cat1", site::Fault::SlowFirstByte);
+    Site().SetFault("/music/catsong/cat1", demo_site::Fault::SlowFirstByte);
     EXPECT_EXIT(RunAndClose(CloseMoment::AtOnce), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringSongListLoad), ::testing::ExitedWithCode(0), "");
-    Site().SetFault("/music/cat", site::Fault::SlowFirstByte);
+    Site().SetFault("/music/cat", demo_site::Fault::SlowFirstByte);
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringCategoryLoad), ::testing::ExitedWithCode(0), "");
 }
 

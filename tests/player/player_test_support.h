@@ -24,7 +24,7 @@
 #include "platform/ui/qt_text.h"
 #include "player/globals.h"
 #include "player/player_window.h"
-#include "site/demo_site.h"
+#include "demo_site/demo_site.h"
 #include "tests/support/demo_site_fixture.h"
 #include "tests/support/qt_wait.h"
 
@@ -78,14 +78,14 @@ private:
 // create the engine.
 class PlayerSiteTest : public ::testing::Test {
 public:
-    static site::DemoSite& Site() { return lyrafen_test::TestSite(); }
+    static demo_site::DemoSite& Site() { return lyrafen_test::TestSite(); }
 
 protected:
     // Starts the site, once per process, since SiteAddress is read once; a
     // slow page answers after `slowFirstByteDelay`.
     static void StartSite(std::chrono::milliseconds slowFirstByteDelay)
     {
-        site::SiteOptions options;
+        demo_site::SiteOptions options;
         options.slowFirstByteDelay = slowFirstByteDelay;
         lyrafen_test::TestSite(options);
         engine::DeployCallerLibrary();

@@ -135,7 +135,7 @@ protected:
     // The user opens the song menu on the song's row and chooses "下载本首歌曲".
     void ChooseDownload(int songId)
     {
-        const site::Song& song = *TestSite().Content().FindSong(songId);
+        const demo_site::Song& song = *TestSite().Content().FindSong(songId);
         player::MenuSongId.Set(song.idText);
         player::MenuSongName.Set(song.name);
         ASSERT_EQ(window_->SongMenu.ItemText(1), player::DownloadSongItemText);
@@ -167,14 +167,14 @@ std::ostream& operator<<(std::ostream& out, const ShownBox& box)
 
 TEST(SongDownloadTextsTest, AreTheGbkBytesOfTheResultBox)
 {
-    EXPECT_EQ(platform::text::GbkToUtf8(player::DownloadSucceededText), "下载成功");
-    EXPECT_EQ(platform::text::GbkToUtf8(player::DownloadFailedText), "下载失败");
-    EXPECT_EQ(player::ResultBoxTitle, "Tavik");
+    EXPECT_EQ(platform::text::GbkToUtf8(site_client::DownloadSucceededText), "下载成功");
+    EXPECT_EQ(platform::text::GbkToUtf8(site_client::DownloadFailedText), "下载失败");
+    EXPECT_EQ(site_client::ResultBoxTitle, "Tavik");
 }
 
 TEST_F(SongDownloadTest, SavesSongUnderItsNameInTheFolderTheDialogLeftCurrent)
 {
-    const int songId = site::SameNameFirstSongId;
+    const int songId = demo_site::SameNameFirstSongId;
     ModalAnswerer answerer(folder_, "typed-name.mp3");
     ChooseDownload(songId);
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
@@ -190,7 +190,7 @@ TEST_F(SongDownloadTest, SavesSongUnderItsNameInTheFolderTheDialogLeftCurrent)
 
 TEST_F(SongDownloadTest, ConfirmedOverwriteReplacesTheExistingFileWhole)
 {
-    const int songId = site::EntitySongId;  // "你&amp;我"
+    const int songId = demo_site::EntitySongId;  // "你&amp;我"
     std::ofstream(folder_ / FileNameOf(songId)) << "an older, longer file that must not leave a tail";
     ModalAnswerer answerer(folder_, FileNameOf(songId));
     ChooseDownload(songId);
@@ -203,23 +203,23 @@ TEST_F(SongDownloadTest, ConfirmedOverwriteReplacesTheExistingFileWhole)
 
 TEST_F(SongDownloadTest, FailedDownloadsSayFailedAndLeaveTheFolderAsItWas)
 {
-    const std::string mp3Path = "/mp3/" + std::to_string(site::SameNameSecondSongId) + ".mp3";
+    const std::string mp3Path = "/mp3/" + std::to_string(demo_site::SameNameSecondSongId) + ".mp3";
     const struct {
         const char* what;
         int songId;
         std::string faultPath;
-        site::Fault fault;
+        demo_site::Fault fault;
         bool fetched;
     } cases[] = {
-        {"body broken off", site::SameNameSecondSongId, mp3Path, site::Fault::CutBody, true},
-        {"error status", site::SameNameSecondSongId, mp3Path, site::Fault::ErrorStatus, true},
-        {"resolver error page: nothing read", site::SameNameSecondSongId, "/time.php", site::Fault::ErrorPage, false},
-        {"name holds a slash", site::SlashSongId, "", site::Fault::None, false},
-        {"name holds a question mark", site::QuestionMarkSongId, "", site::Fault::None, false},
-        {"name holds a line break", site::LineBreakSongId, "", site::Fault::None, false},
+        {"body broken off", demo_site::SameNameSecondSongId, mp3Path, demo_site::Fault::CutBody, true},
+        {"error status", demo_site::SameNameSecondSongId, mp3Path, demo_site::Fault::ErrorStatus, true},
+        {"resolver error page: nothing read", demo_site::SameNameSecondSongId, "/time.php", demo_site::Fault::ErrorPage, false},
+        {"name holds a slash", demo_site::SlashSongId, "", demo_site::Fault::None, false},
+        {"name holds a question mark", demo_site::QuestionMarkSongId, "", demo_site::Fault::None, false},
+        {"name holds a line break", demo_site::LineBreakSongId, "", demo_site::Fault::None, false},
     };
     const ByteBuffer old{'o', 'l', 'd'};
-    std::ofstream(folder_ / FileNameOf(site::SameNameSecondSongId)) << "old";
+    std::ofstream(folder_ / FileNameOf(demo_site::SameNameSecondSongId)) << "old";
     const std::vector<std::string> before = FolderEntries();
 
     for (const auto& c : cases) {
@@ -234,7 +234,7 @@ TEST_F(SongDownloadTest, FailedDownloadsSayFailedAndLeaveTheFolderAsItWas)
 
         EXPECT_EQ(answerer.boxes.front(), Failed) << c.what;
         EXPECT_EQ(FolderEntries(), before) << c.what;
-        EXPECT_EQ(ReadBytes(folder_ / FileNameOf(site::SameNameSecondSongId)), old) << c.what;
+        EXPECT_EQ(ReadBytes(folder_ / FileNameOf(demo_site::SameNameSecondSongId)), old) << c.what;
         EXPECT_EQ(Mp3Requested(c.songId), c.fetched) << c.what;
     }
 }
@@ -242,19 +242,19 @@ TEST_F(SongDownloadTest, FailedDownloadsSayFailedAndLeaveTheFolderAsItWas)
 TEST_F(SongDownloadTest, CancellingTheDialogDoesNothing)
 {
     ModalAnswerer answerer(folder_, "");
-    ChooseDownload(site::SameNameFirstSongId);
+    ChooseDownload(demo_site::SameNameFirstSongId);
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.offeredNames.size() == 1u; }, DownloadWait));
     ASSERT_TRUE(lyrafen_test::WaitForWorkers(DownloadWait));
 
     EXPECT_TRUE(answerer.boxes.empty());
     EXPECT_EQ(fs::current_path(), startFolder_);
     EXPECT_TRUE(FolderEntries().empty());
-    EXPECT_FALSE(Mp3Requested(site::SameNameFirstSongId));
+    EXPECT_FALSE(Mp3Requested(demo_site::SameNameFirstSongId));
 }
 
 TEST_F(SongDownloadTest, TwoDownloadsAtOnceEachFinish)
 {
-    const int songId = site::SameNameFirstSongId;
+    const int songId = demo_site::SameNameFirstSongId;
     ModalAnswerer answerer(folder_, "typed.mp3");
     ChooseDownload(songId);
     ChooseDownload(songId);

@@ -3,17 +3,17 @@
 
 #include <cstdlib>
 
-#include "site/demo_site.h"
+#include "demo_site/demo_site.h"
 
 namespace lyrafen_test {
 
 // The site of the test program, started at the first call, with the options
 // of that call, before anything reads the site address (the programs read
 // LYRAFEN_SITE once). Songs play on the null audio output.
-inline site::DemoSite& TestSite(const site::SiteOptions& options = {})
+inline demo_site::DemoSite& TestSite(const demo_site::SiteOptions& options = {})
 {
-    static site::DemoSite& demo = [&]() -> site::DemoSite& {
-        static site::DemoSite started(options);
+    static demo_site::DemoSite& demo = [&]() -> demo_site::DemoSite& {
+        static demo_site::DemoSite started(options);
         ::setenv("LYRAFEN_SITE", started.Address().c_str(), 1);
         ::setenv("LYRAFEN_AUDIO_OUTPUT", "null", 1);
         return started;

@@ -1,4 +1,4 @@
-#include "site/catalogue.h"
+#include "demo_site/catalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "platform/text/code_page.h"
 
-namespace site {
+namespace demo_site {
 
 using platform::text::Utf8ToGbk;
 namespace {
@@ -200,4 +200,4 @@ const std::vector<std::string>& Mp3Files()
     return files;
 }
 
-}  // namespace site
+}  // namespace demo_site

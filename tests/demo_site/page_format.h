@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace site::testing {
+namespace demo_site::testing {
 
 inline const std::string CategoryStart =
     "<col width=\"25\">  \n      <col width=\"170\"> \n      <col width=\"255\">\n      </colgroup> \n\n<script>\n\t\n";
@@ -40,4 +40,4 @@ std::string Between(const std::string& page, const std::string& start, const std
 // in `text`, in order.
 std::vector<std::pair<std::string, std::string>> MatchAll(const std::string& text, const char* pattern);
 
-}  // namespace site::testing
+}  // namespace demo_site::testing

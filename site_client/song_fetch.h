@@ -4,7 +4,7 @@
 
 #include "platform/text/text.h"
 
-namespace player {
+namespace site_client {
 
 // Texts of the box that reports a saved song (GBK), in both programs.
 inline const platform::text::Text DownloadSucceededText = "\xCF\xC2\xD4\xD8\xB3\xC9\xB9\xA6";  // 下载成功
@@ -20,4 +20,4 @@ inline const platform::text::Text SongFileExtension = ".mp3";
 // name is left as it was and nothing else is left behind.
 bool FetchSongToFile(const platform::text::Text& url, const platform::text::Text& fileName);
 
-}  // namespace player
+}  // namespace site_client

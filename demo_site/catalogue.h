@@ -8,7 +8,7 @@
 
 #include "platform/text/text.h"
 
-namespace site {
+namespace demo_site {
 
 using platform::text::Text;
 
@@ -73,4 +73,4 @@ Text TokenFor(int songId);
 // The MP3 files of the catalogue (file names in the MP3 folder).
 const std::vector<std::string>& Mp3Files();
 
-}  // namespace site
+}  // namespace demo_site

@@ -3,11 +3,11 @@
 
 #include "platform/text/text.h"
 
-namespace player {
+namespace site_client {
 
 // "http://" + the build's site host, or the whole "http://host:port" prefix
 // given in the environment variable LYRAFEN_SITE. Read once, at the first
 // call; the same text for the rest of the run.
 const platform::text::Text& SiteAddress();
 
-}  // namespace player
+}  // namespace site_client

@@ -1,4 +1,4 @@
-#include "site/demo_site.h"
+#include "demo_site/demo_site.h"
 
 #include <httplib.h>
 
@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "platform/text/text_ops.h"
-#include "site/pages.h"
+#include "demo_site/pages.h"
 
-namespace site {
+namespace demo_site {
 namespace {
 
 using platform::text::ToLowerCase;
@@ -547,4 +547,4 @@ ByteBuffer DemoSite::Mp3Bytes(int songId) const
     return ByteBuffer(content.begin(), content.end());
 }
 
-}  // namespace site
+}  // namespace demo_site

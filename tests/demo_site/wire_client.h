@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace site::testing {
+namespace demo_site::testing {
 
 struct WireResponse {
     bool connected = false;
@@ -32,4 +32,4 @@ WireResponse Get(int port, const std::string& target, const std::string& headerL
 WireResponse Post(int port, const std::string& target, const std::string& body,
                   const std::string& headerLines = "");
 
-}  // namespace site::testing
+}  // namespace demo_site::testing

@@ -7,7 +7,7 @@
 
 #include "platform/text/text.h"
 
-namespace player {
+namespace site_client {
 
 // The song page's address is SiteAddress() + SongPagePath + song number.
 inline const platform::text::Text SongPagePath = "/song/";
@@ -29,4 +29,4 @@ platform::text::Text ResolveSongAddress(const platform::text::Text& songId);
 platform::text::Text ResolveSongAddress(const platform::text::Text& songId,
                                         const std::function<platform::text::Text()>& postSongId);
 
-}  // namespace player
+}  // namespace site_client

@@ -1,10 +1,10 @@
-#include "site/pages.h"
+#include "demo_site/pages.h"
 
 #include <string>
 
 #include "platform/text/code_page.h"
 
-namespace site {
+namespace demo_site {
 
 using platform::text::Utf8ToGbk;
 
@@ -105,4 +105,4 @@ Text ErrorPageFor(int status)
            "</h1>\r\n<hr>\r\n<address>Apache Server</address>\r\n</body>\r\n</html>\r\n";
 }
 
-}  // namespace site
+}  // namespace demo_site

@@ -1,9 +1,9 @@
-#include "player/resolve/song_fetch.h"
+#include "site_client/song_fetch.h"
 
 #include "platform/net/http_read_file.h"
 #include "platform/sys/safe_file.h"
 
-namespace player {
+namespace site_client {
 namespace {
 
 bool IsSuccessStatus(long status)
@@ -25,4 +25,4 @@ bool FetchSongToFile(const platform::text::Text& url, const platform::text::Text
     return fetched.complete && IsSuccessStatus(fetched.status) && fetched.length > 0 && file.Commit();
 }
 
-}  // namespace player
+}  // namespace site_client

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/text/text.h"
-#include "site/catalogue.h"
+#include "demo_site/catalogue.h"
 
-namespace site {
+namespace demo_site {
 
 using platform::text::ByteBuffer;
 
@@ -110,4 +110,4 @@ private:
     std::unique_ptr<Server> server_;
 };
 
-}  // namespace site
+}  // namespace demo_site

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "site/demo_site.h"
-#include "tests/site/wire_client.h"
+#include "demo_site/demo_site.h"
+#include "tests/demo_site/wire_client.h"
 
-namespace site {
+namespace demo_site {
 namespace {
 
 class SiteProgram {
@@ -125,4 +125,4 @@ TEST(SiteProgram, RefusesBadArgumentsAndABusyPort)
 }
 
 }  // namespace
-}  // namespace site
+}  // namespace demo_site

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "site/demo_site.h"
+#include "demo_site/demo_site.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ bool ParsePort(const char* text, int& port)
 
 int main(int argc, char** argv)
 {
-    site::SiteOptions options;
+    demo_site::SiteOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (i + 1 >= argc) {
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // the server's threads inherit the mask
 
     try {
-        site::DemoSite demoSite(options);
+        demo_site::DemoSite demoSite(options);
         std::cout << demoSite.Address() << std::endl;
         int received = 0;
         sigwait(&signals, &received);

@@ -5,11 +5,11 @@
 #include <map>
 #include <string>
 
-#include "site/demo_site.h"
-#include "tests/site/page_format.h"
-#include "tests/site/wire_client.h"
+#include "demo_site/demo_site.h"
+#include "tests/demo_site/page_format.h"
+#include "tests/demo_site/wire_client.h"
 
-namespace site {
+namespace demo_site {
 namespace {
 
 using testing::Between;
@@ -153,4 +153,4 @@ TEST_F(SitePages, UnknownAddressesAnswerNotFound)
 }
 
 }  // namespace
-}  // namespace site
+}  // namespace demo_site

@@ -1,8 +1,8 @@
-#include "player/resolve/site_address.h"
+#include "site_client/site_address.h"
 
 #include <cstdlib>
 
-namespace player {
+namespace site_client {
 namespace {
 
 platform::text::Text ReadSiteAddress()
@@ -21,4 +21,4 @@ const platform::text::Text& SiteAddress()
     return address;
 }
 
-}  // namespace player
+}  // namespace site_client

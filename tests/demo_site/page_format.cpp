@@ -1,8 +1,8 @@
-#include "tests/site/page_format.h"
+#include "tests/demo_site/page_format.h"
 
 #include <boost/regex.hpp>
 
-namespace site::testing {
+namespace demo_site::testing {
 
 std::string Between(const std::string& page, const std::string& start, const std::string& end)
 {
@@ -24,4 +24,4 @@ std::vector<std::pair<std::string, std::string>> MatchAll(const std::string& tex
     return matches;
 }
 
-}  // namespace site::testing
+}  // namespace demo_site::testing

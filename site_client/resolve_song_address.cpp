@@ -1,12 +1,12 @@
-#include "player/resolve/resolve_song_address.h"
+#include "site_client/resolve_song_address.h"
 
 #include "platform/net/http_read_file.h"
 #include "platform/text/text_ops.h"
-#include "player/resolve/site_address.h"
+#include "site_client/site_address.h"
 #include "web/http_request.h"
 #include "web/text_between.h"
 
-namespace player {
+namespace site_client {
 
 using platform::text::Text;
 
@@ -27,4 +27,4 @@ Text ResolveSongAddress(const Text& songId, const std::function<Text()>& postSon
     return platform::text::ToText(web::HttpRequest(request));
 }
 
-}  // namespace player
+}  // namespace site_client

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "platform/text/text_ops.h"
-#include "site/demo_site.h"
-#include "tests/site/page_format.h"
-#include "tests/site/wire_client.h"
+#include "demo_site/demo_site.h"
+#include "tests/demo_site/page_format.h"
+#include "tests/demo_site/wire_client.h"
 
-namespace site {
+namespace demo_site {
 namespace {
 
 using namespace std::chrono_literals;
@@ -176,4 +176,4 @@ TEST(SiteStop, EndsAWaitingResponseAndRefusesLaterConnections)
 }
 
 }  // namespace
-}  // namespace site
+}  // namespace demo_site

@@ -1,4 +1,4 @@
-#include "tests/site/wire_client.h"
+#include "tests/demo_site/wire_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 
 #include "platform/text/text_ops.h"
 
-namespace site::testing {
+namespace demo_site::testing {
 namespace {
 
 class Socket {
@@ -125,4 +125,4 @@ WireResponse Post(int port, const std::string& target, const std::string& body, 
                               std::to_string(body.size()) + "\r\n" + headerLines + "\r\n" + body);
 }
 
-}  // namespace site::testing
+}  // namespace demo_site::testing

@@ -1,7 +1,8 @@
 // Song address resolving against a crafted site on 127.0.0.1 whose song page
 // and resolver answer are set per case.
-#include "player/resolve/resolve_song_address.h"
+#include "site_client/resolve_song_address.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -11,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "player/resolve/site_address.h"
+#include "site_client/site_address.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         // The socket listens from the bind on: early connections wait in its backlog.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the listener runs would leave it listening for ever.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         ::setenv("LYRAFEN_SITE", ("http://127.0.0.1:" + std::to_string(port_)).c_str(), 1);
     }
     ~CraftedSite()
@@ -89,11 +95,11 @@ CraftedSite& Site()
 
 TEST(ResolveSongAddressTest, ConstantsAreTheSitesOwn)
 {
-    EXPECT_EQ(player::SongPagePath, "/song/");
-    EXPECT_EQ(player::ResolverPath, "/time.php");
-    EXPECT_EQ(player::TokenStartMarker, std::string("flashplay(") + '\x22');
-    EXPECT_EQ(player::TokenStartMarker.size(), 11u);
-    EXPECT_EQ(player::TokenEndMarker, "\x22");
+    EXPECT_EQ(site_client::SongPagePath, "/song/");
+    EXPECT_EQ(site_client::ResolverPath, "/time.php");
+    EXPECT_EQ(site_client::TokenStartMarker, std::string("flashplay(") + '\x22');
+    EXPECT_EQ(site_client::TokenStartMarker.size(), 11u);
+    EXPECT_EQ(site_client::TokenEndMarker, "\x22");
 }
 
 TEST(ResolveSongAddressTest, FetchesPagePostsTokenAndReturnsBodyUnchanged)
@@ -124,7 +130,7 @@ TEST(ResolveSongAddressTest, FetchesPagePostsTokenAndReturnsBodyUnchanged)
     };
     for (const auto& c : cases) {
         Site().Serve(c.page, c.answer);
-        EXPECT_EQ(player::ResolveSongAddress(c.songId), c.address) << c.what;
+        EXPECT_EQ(site_client::ResolveSongAddress(c.songId), c.address) << c.what;
         const std::vector<SeenRequest> seen = Site().Seen();
         ASSERT_EQ(seen.size(), 2u) << c.what;
         EXPECT_EQ(seen[0].method, "GET") << c.what;
@@ -138,7 +144,7 @@ TEST(ResolveSongAddressTest, FetchesPagePostsTokenAndReturnsBodyUnchanged)
 TEST(ResolveSongAddressTest, SessionCookieOfSongPageReachesThePost)
 {
     Site().Serve(R"(flashplay("t"))", "x");
-    player::ResolveSongAddress("5");
+    site_client::ResolveSongAddress("5");
     const std::vector<SeenRequest> seen = Site().Seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NE(seen[1].cookie.find("sess=s3cr3t"), std::string::npos) << seen[1].cookie;
@@ -148,7 +154,7 @@ TEST(ResolveSongAddressTest, PostTakesSongNumberFromCallbackAfterThePage)
 {
     Site().Serve(R"(flashplay("t"))", "x");
     std::size_t requestsWhenAsked = 99;
-    player::ResolveSongAddress("1", [&] {
+    site_client::ResolveSongAddress("1", [&] {
         requestsWhenAsked = Site().Seen().size();
         return Text("2");
     });
@@ -161,10 +167,10 @@ TEST(ResolveSongAddressTest, PostTakesSongNumberFromCallbackAfterThePage)
 
 TEST(SiteAddressTest, EnvironmentOverridesTheBuildHostOnce)
 {
-    const Text first = player::SiteAddress();
+    const Text first = site_client::SiteAddress();
     EXPECT_EQ(first, std::getenv("LYRAFEN_SITE"));
     ::setenv("LYRAFEN_SITE", "http://elsewhere:1", 1);
-    EXPECT_EQ(player::SiteAddress(), first);
+    EXPECT_EQ(site_client::SiteAddress(), first);
 }
 
 // The crafted site is up before any test asks for the site address.

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "site/demo_site.h"
-#include "tests/site/page_format.h"
-#include "tests/site/wire_client.h"
+#include "demo_site/demo_site.h"
+#include "tests/demo_site/page_format.h"
+#include "tests/demo_site/wire_client.h"
 
-namespace site {
+namespace demo_site {
 namespace {
 
 using testing::Get;
@@ -126,4 +126,4 @@ TEST_F(SiteResolver, RecordsEveryRequestInOrder)
 }
 
 }  // namespace
-}  // namespace site
+}  // namespace demo_site

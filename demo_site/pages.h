@@ -2,9 +2,9 @@
 #pragma once
 
 #include "platform/text/text.h"
-#include "site/catalogue.h"
+#include "demo_site/catalogue.h"
 
-namespace site {
+namespace demo_site {
 
 // The opening and closing markers around the category block and the song
 // block, byte for byte as the site writes them.
@@ -24,4 +24,4 @@ Text SongPage(const Song& song);
 // An HTML error page for the status.
 Text ErrorPageFor(int status);
 
-}  // namespace site
+}  // namespace demo_site
