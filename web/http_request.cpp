@@ -1,7 +1,9 @@
 #include "web/http_request.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <span>
 
 #include "platform/net/internet.h"
 #include "platform/text/text_ops.h"
@@ -104,14 +106,20 @@ void SendRequest(net::InternetHandle request, HttpRequestArgs& args, HttpMethod 
     net::HttpSendRequest(request, args.headers, args.postBytes);
 }
 
-ByteBuffer ReadBody(net::InternetHandle request) {
+// Reads to the end of the body, a failed read, or `maxBytes` bytes; reads
+// never reach past `maxBytes`, and the rest of a longer body stays unread.
+ByteBuffer ReadBody(net::InternetHandle request, std::size_t maxBytes) {
     ByteBuffer body;
     std::array<std::uint8_t, ReadChunkSize> buffer{};
     std::uint32_t count = 0;
-    do {
-        net::InternetReadFile(request, buffer, count);
+    while (body.size() < maxBytes) {
+        net::InternetReadFile(request, std::span(buffer).first(std::min(buffer.size(), maxBytes - body.size())),
+                              count);
+        if (count == 0) {
+            break;
+        }
         body.insert(body.end(), buffer.begin(), buffer.begin() + count);
-    } while (count > 0);
+    }
     return body;
 }
 
@@ -159,7 +167,9 @@ HttpMethod NormalMethod(HttpMethod method) {
 
 }  // namespace
 
-ByteBuffer HttpRequest(HttpRequestArgs& args) {
+ByteBuffer HttpRequest(HttpRequestArgs& args) { return HttpRequest(args, {}); }
+
+ByteBuffer HttpRequest(HttpRequestArgs& args, const platform::net::HeldBodyLimits& limits) {
     const HttpMethod method = NormalMethod(args.method);
     const bool secure = IsSecureAddress(args.url);
     // An address with a line end or another control byte would leak into the
@@ -175,7 +185,8 @@ ByteBuffer HttpRequest(HttpRequestArgs& args) {
     const net::InternetHandle request =
         connection == 0 ? 0
                         : net::HttpOpenRequest(connection, Verb(method), UrlPath(args.url), ProtocolVersion,
-                                               RequestFlags(args.cookies.has_value(), args.noRedirect, secure));
+                                               RequestFlags(args.cookies.has_value(), args.noRedirect, secure),
+                                               limits.deadline);
     if (request == 0) {
         CloseHandles({connection, session});
         return {};
@@ -183,7 +194,7 @@ ByteBuffer HttpRequest(HttpRequestArgs& args) {
 
     CompleteHeaderBlock(args.headers, args.url, args.cookies);
     SendRequest(request, args, method);
-    ByteBuffer body = ReadBody(request);
+    ByteBuffer body = ReadBody(request, limits.maxBytes);
     args.returnedHeaders = ResponseHeaders(request);
     CloseHandles({request, connection, session});
 

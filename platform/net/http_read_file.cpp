@@ -21,8 +21,6 @@ const Text ReadFileHeaders = "Accept: */*\r\n\r\n";
 // Small enough to stay in the processor's cache between the transfer and the
 // receiver.
 constexpr std::size_t ReadRoomSize = std::size_t{256} << 10;
-// Content-Length is a claim of the server: room is reserved up to this much.
-constexpr std::int64_t MaxReservation = std::int64_t{1} << 31;
 
 struct HttpAddress {
     bool secure = false;
@@ -117,7 +115,8 @@ bool ReadBody(InternetHandle request, const BodyReceiver& receiver, std::uint64_
 
 }  // namespace
 
-StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver) {
+StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver,
+                             std::optional<std::chrono::milliseconds> deadline) {
     StreamResult result;
     const auto address = ParseHttpAddress(url);
     if (!address) {
@@ -129,7 +128,7 @@ StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver) {
                                 INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS |
                                 (address->secure ? INTERNET_FLAG_SECURE : 0);
     const InternetHandle request =
-        connection == 0 ? 0 : HttpOpenRequest(connection, "GET", address->path, "HTTP/1.0", flags);
+        connection == 0 ? 0 : HttpOpenRequest(connection, "GET", address->path, "HTTP/1.0", flags, deadline);
     if (request == 0) {
         return result;
     }
@@ -144,7 +143,7 @@ StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver) {
     return result;
 }
 
-FetchResult HttpFetch(const Text& url) {
+FetchResult HttpFetch(const Text& url, const HeldBodyLimits& limits) {
     FetchResult result;
     const BodyReceiver keep{
         [&](long, std::int64_t contentLength) {
@@ -152,7 +151,7 @@ FetchResult HttpFetch(const Text& url) {
                 // Only a claim of the server: when the room cannot be had, the
                 // body grows as it arrives instead.
                 try {
-                    result.body.reserve(static_cast<std::size_t>(std::min(contentLength, MaxReservation)));
+                    result.body.reserve(std::min<std::uint64_t>(contentLength, limits.maxBytes));
                     PreferHugePages(result.body);
                 } catch (const std::bad_alloc&) {
                 }
@@ -160,16 +159,18 @@ FetchResult HttpFetch(const Text& url) {
             return true;
         },
         [&](std::span<const std::uint8_t> piece) {
-            // A body larger than memory ends the fetch like a failed read,
-            // with the bytes read so far.
+            // A body beyond the limit ends the fetch like a failed read, with
+            // its first maxBytes bytes; one larger than memory, with the
+            // bytes kept so far.
+            const std::size_t room = limits.maxBytes - result.body.size();
             try {
-                result.body.insert(result.body.end(), piece.begin(), piece.end());
-                return true;
+                result.body.insert(result.body.end(), piece.begin(), piece.begin() + std::min(room, piece.size()));
+                return piece.size() <= room;
             } catch (const std::bad_alloc&) {
                 return false;
             }
         }};
-    const StreamResult streamed = HttpFetchStream(url, keep);
+    const StreamResult streamed = HttpFetchStream(url, keep, limits.deadline);
     result.complete = streamed.complete;
     result.status = streamed.status;
     return result;

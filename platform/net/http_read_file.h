@@ -1,10 +1,13 @@
 // The page and file fetch of the programs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
+#include "platform/net/held_body_limits.h"
 #include "platform/text/text.h"
 
 namespace platform::net {
@@ -23,11 +26,14 @@ struct FetchResult {
 // process's cookies, the proxy of the environment); the body as read, the
 // part before a failure when reading broke off. Any other address gives the
 // empty buffer without traffic. The status is not looked at. Blocks its
-// thread; may be called from several threads at once.
+// thread; may be called from several threads at once. Held within the
+// default HeldBodyLimits: a longer body gives its first MaxHeldBodyBytes
+// bytes, a fetch not done within HeldBodyDeadline the bytes read by then.
 ByteBuffer HttpReadFile(const Text& url);
 
-// The same request, also telling how the transfer ended.
-FetchResult HttpFetch(const Text& url);
+// The same request, also telling how the transfer ended; a fetch cut off by
+// `limits` is not complete.
+FetchResult HttpFetch(const Text& url, const HeldBodyLimits& limits = {});
 
 // Takes a streamed body as it arrives.
 struct BodyReceiver {
@@ -48,7 +54,10 @@ struct StreamResult {
 };
 
 // The same request, handing the body to `receiver` piece by piece as it
-// arrives instead of holding it.
-StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver);
+// arrives instead of holding it. Without a `deadline` it runs as long as the
+// body keeps coming; with one, a transfer not complete by then ends as a
+// failed read.
+StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver,
+                             std::optional<std::chrono::milliseconds> deadline = std::nullopt);
 
 }  // namespace platform::net

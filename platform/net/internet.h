@@ -8,6 +8,7 @@
 // progress on it as a failed read.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -61,9 +62,13 @@ InternetHandle InternetConnect(InternetHandle session, const Text& host, int por
 
 // A request on `connection`. `version` is "HTTP/1.0" or "HTTP/1.1" (empty
 // counts as "HTTP/1.1"). A verb or path holding a control byte, or a verb
-// holding a space, cannot be opened: the result is 0.
+// holding a space, cannot be opened: the result is 0. Without a `deadline`
+// the exchange fails only when it receives less than a byte a second for a
+// minute; with one, it also fails when it is not complete that long after
+// its send: a read then fails as on a broken transfer.
 InternetHandle HttpOpenRequest(InternetHandle connection, const Text& verb, const Text& path,
-                               const Text& version, std::uint32_t flags);
+                               const Text& version, std::uint32_t flags,
+                               std::optional<std::chrono::milliseconds> deadline = std::nullopt);
 
 // Sends the request with the header lines of `headers` (separated by line
 // ends; empty lines are skipped) and `body`, and waits for the final

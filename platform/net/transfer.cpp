@@ -156,6 +156,11 @@ void Transfer::Configure(const std::string& headerBlock) {
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, StallTimeoutSeconds);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
+    if (settings_.deadline) {
+        // 0 would mean no limit to libcurl. Waits in Step end at libcurl's
+        // timers, so the deadline is kept also while nothing arrives.
+        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(settings_.deadline->count())));
+    }
     if (settings_.agent) {
         curl_easy_setopt(easy_, CURLOPT_USERAGENT, settings_.agent->c_str());
     }
@@ -223,7 +228,9 @@ void Transfer::ConfigureCookies() {
 
 std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<Transfer*>(self);
-    if (transfer.aborted_) {
+    // Bytes after the exchange has ended (those that follow the final
+    // headers of a HEAD in the same packet) never reach a reader.
+    if (transfer.aborted_ || transfer.done_) {
         return 0;
     }
     const std::size_t bytes = size * count;

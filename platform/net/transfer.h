@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,9 @@ struct TransferSettings {
     std::optional<std::string> proxy;    // none: the environment's; empty: no proxy
     std::optional<std::string> noProxy;  // none: the environment's
     std::uint32_t flags = 0;             // INTERNET_FLAG_...
+    // none: the exchange fails only when it stalls; else it fails when not
+    // complete this long after its send.
+    std::optional<std::chrono::milliseconds> deadline;
 };
 
 class Transfer {

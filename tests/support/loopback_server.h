@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -50,7 +52,23 @@ struct RecordedRequest {
 struct Reply {
     std::string bytes;      // written as they are
     bool holdOpen = false;  // keep the connection open until the server stops
+    // After `bytes`: called again and again, each time `moreEvery` after the
+    // last write, while it gives a non-empty piece, which is written in turn;
+    // ends early when the client hangs up or the server stops.
+    std::function<std::string()> more{};
+    std::chrono::milliseconds moreEvery{0};
 };
+
+// An answer whose body goes on for as long as a client that stops at a
+// limit reads: `bytes`, then `piece` again and again, one every `every`. It
+// gives up after 64 MiB of pieces, so that a client without a limit fails
+// instead of filling memory.
+inline Reply Endless(std::string bytes, std::string piece,
+                     std::chrono::milliseconds every = std::chrono::milliseconds(0)) {
+    auto left = std::make_shared<std::size_t>((std::size_t{64} << 20) / std::max<std::size_t>(piece.size(), 1));
+    return Reply{std::move(bytes), false,
+                 [piece = std::move(piece), left] { return (*left)-- > 0 ? piece : std::string(); }, every};
+}
 
 // A complete answer with Content-Length and "Connection: close".
 inline std::string Response(int status, const std::string& body,
@@ -130,7 +148,11 @@ private:
                 requests_.push_back(request);
             }
             const Reply reply = responder_(request);
-            WriteAll(client, reply.bytes);
+            bool open = WriteAll(client, reply.bytes);
+            while (open && reply.more && !StopsWithin(reply.moreEvery)) {
+                const std::string piece = reply.more();
+                open = !piece.empty() && WriteAll(client, piece);
+            }
             if (reply.holdOpen) {
                 std::unique_lock lock(mutex_);
                 stopped_.wait(lock, [this] { return stopping_; });
@@ -173,15 +195,23 @@ private:
         return true;
     }
 
-    static void WriteAll(int client, const std::string& bytes) {
+    // Whether the server stops within `wait`.
+    bool StopsWithin(std::chrono::milliseconds wait) {
+        std::unique_lock lock(mutex_);
+        return stopped_.wait_for(lock, wait, [this] { return stopping_; });
+    }
+
+    // False when the client has gone.
+    static bool WriteAll(int client, const std::string& bytes) {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             const ssize_t count = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (count <= 0) {
-                return;
+                return false;
             }
             sent += static_cast<std::size_t>(count);
         }
+        return true;
     }
 
     Responder responder_;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <utility>
+
 #include "platform/net/http_read_file.h"
 #include "tests/support/loopback_server.h"
 
@@ -272,6 +276,33 @@ TEST(HttpRequestTest, BodyCutShortGivesThePartRead) {
     Server server([&](const auto&) { return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + part}; });
     HttpRequestArgs args{.url = server.Url("/cut")};
     EXPECT_EQ(AsString(HttpRequest(args)), part);
+}
+
+TEST(HttpRequestTest, BodyBeyondTheLimitOrPastTheDeadlineEndsTheReadLoopWithThePartRead) {
+    // Every answer sets a cookie; only /at ends.
+    const std::string head = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\n";
+    Server server([&](const RecordedRequest& request) {
+        if (request.requestLine.starts_with("POST /endless")) {
+            return loopback::Endless(head + "\r\n", std::string(4096, 'e'));
+        }
+        if (request.requestLine.starts_with("POST /stalled")) {
+            return Reply{head + "Content-Length: 1000\r\n\r\nfirst", true};
+        }
+        return Reply{head + "Content-Length: 5000\r\n\r\n" + std::string(5000, 'a')};
+    });
+    platform::net::HeldBodyLimits limits;
+    limits.maxBytes = 5000;  // not a whole number of reads
+    limits.deadline = std::chrono::milliseconds(300);
+    for (const auto& [path, body] : {std::pair<std::string, std::string>{"/at", std::string(5000, 'a')},
+                                     {"/endless", std::string(5000, 'e')},
+                                     {"/stalled", "first"}}) {
+        HttpRequestArgs args{.url = server.Url(path), .method = HttpMethod::Post, .postText = "sid=1&str=t"};
+        auto request = std::async(std::launch::async, [&] { return HttpRequest(args, limits); });
+        ASSERT_EQ(request.wait_for(std::chrono::seconds(10)), std::future_status::ready) << path;
+        EXPECT_TRUE(AsString(request.get()) == body) << path;
+        EXPECT_TRUE(args.returnedHeaders.starts_with(head)) << path;
+        EXPECT_EQ(args.returnedCookies, "a=1") << path;
+    }
 }
 
 TEST(HttpRequestTest, UnreachableServerStillWritesTheBlockAndMerges) {

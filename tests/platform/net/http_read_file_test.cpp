@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "tests/support/loopback_server.h"
@@ -15,6 +18,15 @@ using loopback::Response;
 using loopback::Server;
 
 std::string AsString(const ByteBuffer& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// `size` bytes that tell their positions apart.
+std::string Patterned(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    return bytes;
+}
 
 TEST(HttpReadFileTest, SendsOneHttp10GetWithTheFixedAgentAndAccept) {
     Server server([](const auto&) { return Reply{Response(200, std::string("page\0with nul", 13))}; });
@@ -90,10 +102,7 @@ TEST(HttpFetchTest, TellsHowTheTransferEnded) {
 }
 
 TEST(HttpFetchTest, LargeBodiesArriveWholeWithOrWithoutTheirLength) {
-    std::string large(3 * 1024 * 1024 + 17, '\0');
-    for (std::size_t i = 0; i < large.size(); ++i) {
-        large[i] = static_cast<char>(i % 251);
-    }
+    const std::string large = Patterned(3 * 1024 * 1024 + 17);
     Server server([&](const loopback::RecordedRequest& request) {
         return Reply{request.requestLine.starts_with("GET /sized") ? Response(200, large)
                                                                    : "HTTP/1.0 200 OK\r\n\r\n" + large};
@@ -102,6 +111,63 @@ TEST(HttpFetchTest, LargeBodiesArriveWholeWithOrWithoutTheirLength) {
         const FetchResult result = HttpFetch(server.Url(path));
         EXPECT_TRUE(AsString(result.body) == large) << path << " gave " << result.body.size() << " bytes";
         EXPECT_TRUE(result.complete) << path;
+    }
+}
+
+TEST(HttpFetchTest, AHeldBodyStopsAtItsLimitAsAFailedRead) {
+    constexpr std::size_t limit = 300000;
+    const std::string atLimit = Patterned(limit);
+    const std::string overLimit = Patterned(limit + 1);
+    Server server([&](const loopback::RecordedRequest& request) {
+        if (request.requestLine.starts_with("GET /endless")) {
+            return loopback::Endless("HTTP/1.0 200 OK\r\n\r\n", std::string(65536, 'e'));
+        }
+        return Reply{Response(200, request.requestLine.starts_with("GET /over") ? overLimit : atLimit)};
+    });
+    struct Case {
+        std::string path;
+        std::string body;
+        bool complete;
+    };
+    HeldBodyLimits limits;
+    limits.maxBytes = limit;
+    for (const auto& c : {Case{"/at", atLimit, true}, Case{"/over", atLimit, false},
+                          Case{"/endless", std::string(limit, 'e'), false}}) {
+        const FetchResult result = HttpFetch(server.Url(c.path), limits);
+        EXPECT_TRUE(AsString(result.body) == c.body) << c.path << " gave " << result.body.size() << " bytes";
+        EXPECT_EQ(result.complete, c.complete) << c.path;
+        EXPECT_EQ(result.status, 200) << c.path;
+    }
+    EXPECT_TRUE(HttpFetch(server.Url("/over")).complete);
+}
+
+TEST(HttpFetchTest, AHeldBodyNotDoneByTheDeadlineEndsAsAFailedReadWithThePartRead) {
+    Server server([](const loopback::RecordedRequest& request) {
+        if (request.requestLine.starts_with("GET /stalled")) {
+            return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst", true};
+        }
+        // 40 bytes in all, one every 25 ms after the first.
+        auto left = std::make_shared<int>(39);
+        return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\nd", false,
+                     [left] { return (*left)-- > 0 ? std::string("d") : std::string(); },
+                     std::chrono::milliseconds(25)};
+    });
+    HeldBodyLimits limits;
+    limits.deadline = std::chrono::milliseconds(300);
+    for (const std::string path : {"/stalled", "/dripping"}) {
+        auto fetch = std::async(std::launch::async, [&] { return HttpFetch(server.Url(path), limits); });
+        ASSERT_EQ(fetch.wait_for(std::chrono::seconds(10)), std::future_status::ready) << path;
+        const FetchResult result = fetch.get();
+        EXPECT_FALSE(result.complete) << path;
+        EXPECT_EQ(result.status, 200) << path;
+        const std::string body = AsString(result.body);
+        if (path == "/stalled") {
+            EXPECT_EQ(body, "first");
+        } else {
+            EXPECT_FALSE(body.empty());
+            EXPECT_LT(body.size(), 40u);
+            EXPECT_EQ(body, std::string(body.size(), 'd'));
+        }
     }
 }
 

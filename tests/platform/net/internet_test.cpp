@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "tests/support/loopback_server.h"
 
@@ -119,6 +121,36 @@ TEST(InternetTest, PostAndHeadSendTheBodyAndHeadExpectsNoneBack) {
         EXPECT_EQ(request.headerLines,
                   (std::vector<std::string>{Host(server), "Content-Type: text/plain", "Content-Length: 12"}));
         EXPECT_EQ(request.body, form);
+    }
+}
+
+TEST(InternetTest, TheAnswerToHeadHasNoBodyWhateverTheServerSends) {
+    const std::string headers = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n";
+    Server server([&](const loopback::RecordedRequest& request) {
+        if (request.requestLine.starts_with("HEAD /together")) {
+            return Reply{headers + "body"};
+        }
+        auto once = std::make_shared<bool>(true);
+        return Reply{headers, false, [once] { return std::exchange(*once, false) ? "body" : ""; },
+                     std::chrono::milliseconds(100)};
+    });
+    const std::string form = "q=1";
+    for (const Text path : {"/together", "/apart"}) {
+        for (const std::span<const std::uint8_t> body :
+             {std::span<const std::uint8_t>(), std::span(reinterpret_cast<const std::uint8_t*>(form.data()), form.size())}) {
+            Exchange exchange;
+            Options options;
+            options.verb = "HEAD";
+            Open(exchange, "127.0.0.1", server.Port(), path, options);
+            EXPECT_TRUE(HttpSendRequest(exchange.request, "", body));
+            bool ended = false;
+            EXPECT_EQ(ReadAll(exchange.request, 1024, &ended), "") << path << " with " << body.size();
+            EXPECT_TRUE(ended);
+            std::array<char, 256> room{};
+            std::uint32_t length = 0;
+            ASSERT_TRUE(HttpQueryInfo(exchange.request, HTTP_QUERY_RAW_HEADERS_CRLF, room, length));
+            EXPECT_EQ(std::string(room.data(), length), headers);
+        }
     }
 }
 
