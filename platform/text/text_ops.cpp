@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -34,38 +35,216 @@ bool IsSpaceAt(std::string_view text, std::size_t index) {
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether `sought` occurs in `text` at `index`. Case folding touches only
-// single-byte characters of `sought`; both bytes of a double-byte character
-// must be equal.
-bool MatchesAt(std::string_view text, std::size_t index, std::string_view sought, bool caseInsensitive) {
-    if (sought.size() > text.size() - index) {
-        return false;
-    }
-    std::string_view candidate = text.substr(index, sought.size());
-    if (!caseInsensitive) {
-        return candidate == sought;
-    }
-    for (std::size_t j = 0; j < sought.size();) {
-        std::size_t length = CharLength(sought, j);
-        bool equal = length == 2 ? candidate.substr(j, 2) == sought.substr(j, 2)
-                                 : FoldAscii(candidate[j]) == FoldAscii(sought[j]);
-        if (!equal) {
-            return false;
+bool IsAsciiLetter(char c) { return FoldAscii(c) >= 'a' && FoldAscii(c) <= 'z'; }
+
+bool IsHighByte(const char* byte) { return static_cast<unsigned char>(*byte) >= 0x80; }
+
+// Where a walk through a text, character by character from `origin`, lands.
+// Such a walk steps over a byte of 0x80 or above together with the byte
+// behind it, and over any other byte alone; so behind any byte below 0x80
+// (at or after origin) it lands on the next byte, and inside a run of high
+// bytes it lands on every second one. Whether it lands on a position is
+// therefore read from the run of high bytes just before it, not from a walk
+// from the origin. The run last read is kept, so that questions that move
+// one way through the text read each byte at most once.
+class CharacterStarts {
+public:
+    CharacterStarts(std::string_view text, std::size_t origin)
+        : text_(text.data()), origin_(origin), runStart_(origin), runEnd_(origin) {}
+
+    // Whether the walk lands on `index`, at or after the origin and before
+    // the text's end.
+    bool At(std::size_t index) {
+        if (index < runStart_) {
+            runStart_ = RunStartBefore(index, origin_);
+            runEnd_ = index;
+        } else if (index > runEnd_) {
+            // Every byte in [runStart_, runEnd_) is high: read back to there.
+            std::size_t start = RunStartBefore(index, runEnd_);
+            if (start > runEnd_) {
+                runStart_ = start;
+            }
+            runEnd_ = index;
         }
-        j += length;
+        return (index - runStart_) % 2 == 0;
     }
-    return true;
+
+private:
+    // The start of the run of high bytes that ends at `index`, reading back no
+    // further than `floor`.
+    std::size_t RunStartBefore(std::size_t index, std::size_t floor) const {
+        while (index > floor && IsHighByte(text_ + index - 1)) {
+            --index;
+        }
+        return index;
+    }
+
+    const char* text_;
+    std::size_t origin_;
+    // The walk lands on runStart_; the bytes in [runStart_, runEnd_) are high.
+    std::size_t runStart_;
+    std::size_t runEnd_;
+};
+
+// Sixteen bytes at a time, in one register where the processor has them.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+Bytes16 LoadBytes16(const char* bytes) {
+    Bytes16 loaded;
+    std::memcpy(&loaded, bytes, sizeof loaded);
+    return loaded;
 }
 
-// The 0-based index of the first occurrence of a non-empty `sought` at or
-// after `from`, walking character by character; npos when there is none.
-std::size_t FindFrom(std::string_view text, std::string_view sought, std::size_t from, bool caseInsensitive) {
-    for (std::size_t i = from; i < text.size(); i += CharLength(text, i)) {
-        if (MatchesAt(text, i, sought, caseInsensitive)) {
-            return i;
+bool AnySet(Bytes16 lanes) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Finds the byte sequences that match a sought text, forward or backward,
+// without regard to where characters begin. With case folding the ASCII
+// letters of the sought text's single-byte characters match in either case;
+// the bytes of its double-byte characters must be equal.
+//
+// Forward it looks with memchr for the sought text's first byte that is no
+// folded letter, as long as that byte is rare in the text. Where it is
+// common (as "<" is in a page), and where every byte is a folded letter, it
+// tries sixteen positions at a time: those where both the first and the last
+// byte of the sought text fit.
+class Searcher {
+public:
+    Searcher(std::string_view sought, bool caseInsensitive)
+        : sought_(sought), folded_(sought), caseBits_(sought.size(), 0) {
+        for (std::size_t j = 0; caseInsensitive && j < sought.size(); j += CharLength(sought, j)) {
+            if (IsAsciiLetter(sought[j])) {
+                folded_[j] = FoldAscii(sought[j]);
+                caseBits_[j] = 0x20;  // 'A' | 0x20 == 'a'; no other byte ORs to a lower-case letter
+                folds_ = true;
+            }
         }
+        anchor_ = caseBits_.find('\0');
     }
-    return std::string_view::npos;
+
+    // The first index at or after `from` where the sought text occurs and
+    // `take` agrees; npos when there is none.
+    template <typename Take>
+    std::size_t Next(std::string_view text, std::size_t from, const Take& take) const {
+        const std::size_t size = sought_.size();
+        if (size > text.size() || from > text.size() - size) {
+            return std::string_view::npos;
+        }
+        const char* data = text.data();
+        const std::size_t last = text.size() - size;  // the last index an occurrence can begin at
+        std::size_t misses = 0;
+        for (std::size_t at = from; at <= last; ++at) {
+            if (anchor_ == std::string_view::npos || (misses >= kRareMisses && at - from < misses * kRareDistance)) {
+                return NextByPairs(data, at, last, take);
+            }
+            const void* anchor = std::memchr(data + at + anchor_, sought_[anchor_], last - at + 1);
+            if (anchor == nullptr) {
+                return std::string_view::npos;
+            }
+            at = static_cast<std::size_t>(static_cast<const char*>(anchor) - data) - anchor_;
+            if (MatchesAt(data + at) && take(at)) {
+                return at;
+            }
+            ++misses;
+        }
+        return std::string_view::npos;
+    }
+
+    // The last index where the sought text occurs wholly within `text` and
+    // `take` agrees; npos when there is none.
+    template <typename Take>
+    std::size_t Previous(std::string_view text, const Take& take) const {
+        if (sought_.size() > text.size()) {
+            return std::string_view::npos;
+        }
+        const char* data = text.data();
+        std::size_t end = text.size() - sought_.size() + 1;  // candidates lie before end
+        for (; end >= 16; end -= 16) {
+            const Bytes16 fits = PairsFit(data + end - 16);
+            if (AnySet(fits)) {
+                for (std::size_t k = 16; k-- > 0;) {
+                    if (fits[k] != 0 && MatchesAt(data + end - 16 + k) && take(end - 16 + k)) {
+                        return end - 16 + k;
+                    }
+                }
+            }
+        }
+        while (end-- > 0) {
+            if (MatchesAt(data + end) && take(end)) {
+                return end;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    // The anchor byte counts as rare until kRareMisses candidates that gave
+    // no result lie less than kRareDistance bytes apart on average.
+    static constexpr std::size_t kRareMisses = 16;
+    static constexpr std::size_t kRareDistance = 256;
+
+    // Per lane k: whether the first and the last byte of the sought text fit
+    // the text at candidate + k.
+    Bytes16 PairsFit(const char* candidate) const {
+        const std::size_t final = sought_.size() - 1;
+        const Bytes16 first = (LoadBytes16(candidate) | static_cast<unsigned char>(caseBits_[0])) ==
+                              static_cast<unsigned char>(folded_[0]);
+        const Bytes16 second = (LoadBytes16(candidate + final) | static_cast<unsigned char>(caseBits_[final])) ==
+                               static_cast<unsigned char>(folded_[final]);
+        return first & second;
+    }
+
+    template <typename Take>
+    std::size_t NextByPairs(const char* data, std::size_t at, std::size_t last, const Take& take) const {
+        for (; at <= last && last - at >= 15; at += 16) {
+            const Bytes16 fits = PairsFit(data + at);
+            if (AnySet(fits)) {
+                for (std::size_t k = 0; k < 16; ++k) {
+                    if (fits[k] != 0 && MatchesAt(data + at + k) && take(at + k)) {
+                        return at + k;
+                    }
+                }
+            }
+        }
+        for (; at <= last; ++at) {
+            if (MatchesAt(data + at) && take(at)) {
+                return at;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    bool MatchesAt(const char* candidate) const {
+        if (!folds_) {
+            return std::memcmp(candidate, sought_.data(), sought_.size()) == 0;
+        }
+        for (std::size_t j = 0; j < sought_.size(); ++j) {
+            if ((candidate[j] | caseBits_[j]) != folded_[j]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string_view sought_;
+    // The sought text with its foldable letters in lower case, and per byte
+    // the bits that a byte of the text is ORed with before comparing.
+    std::string folded_;
+    std::string caseBits_;
+    bool folds_ = false;
+    // The first position of the sought text that is no folded letter; npos
+    // when there is none.
+    std::size_t anchor_ = 0;
+};
+
+// The 0-based index of the first occurrence at or after `from`, walking
+// character by character from `from`; npos when there is none.
+std::size_t FindFrom(std::string_view text, const Searcher& searcher, std::size_t from) {
+    CharacterStarts starts(text, from);
+    return searcher.Next(text, from, [&](std::size_t at) { return starts.At(at); });
 }
 
 std::size_t ClampCount(int count, std::size_t size) {
@@ -170,7 +349,8 @@ int FindText(const Text& text, const Text& sought, std::optional<int> start, boo
     if (sought.empty()) {
         return 1;
     }
-    std::size_t found = FindFrom(text, sought, static_cast<std::size_t>(from - 1), caseInsensitive);
+    Searcher searcher(sought, caseInsensitive);
+    std::size_t found = FindFrom(text, searcher, static_cast<std::size_t>(from - 1));
     return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
 }
 
@@ -183,15 +363,13 @@ int FindTextReverse(const Text& text, const Text& sought, std::optional<int> end
         return 1;
     }
     // An occurrence must end before position `limit`: it lies in the first
-    // limit - 1 bytes.
+    // limit - 1 bytes. The last one is the last that the walk from the first
+    // byte lands on.
     std::string_view range = std::string_view(text).substr(0, static_cast<std::size_t>(limit - 1));
-    int last = -1;
-    for (std::size_t i = 0; i < range.size(); i += CharLength(text, i)) {
-        if (MatchesAt(range, i, sought, caseInsensitive)) {
-            last = static_cast<int>(i) + 1;
-        }
-    }
-    return last;
+    Searcher searcher(sought, caseInsensitive);
+    CharacterStarts starts(range, 0);
+    std::size_t found = searcher.Previous(range, [&](std::size_t at) { return starts.At(at); });
+    return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
 }
 
 Text ReplaceText(const Text& text, const Text& find, std::optional<Text> replacement,
@@ -200,20 +378,21 @@ Text ReplaceText(const Text& text, const Text& find, std::optional<Text> replace
     if (text.empty() || find.empty() || from > TextLength(text)) {
         return text;
     }
+    // The walk goes on behind each replaced occurrence.
     long long remaining = count ? *count : std::numeric_limits<long long>::max();
     std::size_t i = static_cast<std::size_t>(from - 1);
     Text result = text.substr(0, i);
-    while (i < text.size()) {
-        if (remaining > 0 && MatchesAt(text, i, find, !caseSensitive)) {
-            result += replacement.value_or(Text());
-            i += find.size();
-            --remaining;
-        } else {
-            std::size_t length = CharLength(text, i);
-            result.append(text, i, length);
-            i += length;
+    Searcher searcher(find, !caseSensitive);
+    for (; remaining > 0; --remaining) {
+        std::size_t found = FindFrom(text, searcher, i);
+        if (found == std::string_view::npos) {
+            break;
         }
+        result.append(text, i, found - i);
+        result += replacement.value_or(Text());
+        i = found + find.size();
     }
+    result.append(text, i);
     return result;
 }
 
@@ -227,15 +406,12 @@ TextArray SplitText(const Text& text, std::optional<Text> separator) {
         items.Append(text);
         return items;
     }
+    // The walk goes on behind each separator.
+    Searcher searcher(sep, false);
     std::size_t pieceStart = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (MatchesAt(text, i, sep, false)) {
-            items.Append(text.substr(pieceStart, i - pieceStart));
-            i += sep.size();
-            pieceStart = i;
-        } else {
-            i += CharLength(text, i);
-        }
+    for (std::size_t found; (found = FindFrom(text, searcher, pieceStart)) != std::string_view::npos;) {
+        items.Append(text.substr(pieceStart, found - pieceStart));
+        pieceStart = found + sep.size();
     }
     if (pieceStart < text.size()) {
         items.Append(text.substr(pieceStart));

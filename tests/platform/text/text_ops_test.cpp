@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
+#include <string_view>
 #include <vector>
 
 namespace platform::text {
@@ -37,6 +40,187 @@ TEST(TextCutting, CountsBytesAndClampsRanges) {
     EXPECT_EQ(TextMiddle("abcde", 0, 2), "");
     EXPECT_EQ(TextMiddle("abcde", 6, 1), "");
     EXPECT_EQ(TextMiddle("abcde", 2, 0), "");
+}
+
+// The searching operations as a plain walk, character by character, trying
+// the sought text wherever a character begins: what the fast searches must
+// reproduce exactly.
+namespace walk {
+
+std::size_t CharLength(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size() ? 2 : 1;
+}
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Case folding applies to the single-byte characters of `sought` only.
+bool MatchesAt(std::string_view text, std::size_t i, std::string_view sought, bool caseInsensitive) {
+    if (sought.size() > text.size() - i) {
+        return false;
+    }
+    for (std::size_t j = 0; j < sought.size();) {
+        std::size_t length = CharLength(sought, j);
+        for (std::size_t k = j; k < j + length; ++k) {
+            bool fold = caseInsensitive && length == 1;
+            if ((fold ? Fold(text[i + k]) : text[i + k]) != (fold ? Fold(sought[k]) : sought[k])) {
+                return false;
+            }
+        }
+        j += length;
+    }
+    return true;
+}
+
+std::size_t FindFrom(std::string_view text, std::string_view sought, std::size_t i, bool caseInsensitive) {
+    for (; i < text.size(); i += CharLength(text, i)) {
+        if (MatchesAt(text, i, sought, caseInsensitive)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+int Find(const Text& text, const Text& sought, std::optional<int> start, bool caseInsensitive) {
+    int from = std::max(start.value_or(1), 1);
+    if (from > static_cast<int>(text.size())) {
+        return -1;
+    }
+    if (sought.empty()) {
+        return 1;
+    }
+    std::size_t found = FindFrom(text, sought, static_cast<std::size_t>(from - 1), caseInsensitive);
+    return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
+}
+
+int FindReverse(const Text& text, const Text& sought, std::optional<int> end, bool caseInsensitive) {
+    int limit = std::min(end.value_or(static_cast<int>(text.size()) + 1), static_cast<int>(text.size()) + 1);
+    if (limit <= 1) {
+        return -1;
+    }
+    if (sought.empty()) {
+        return 1;
+    }
+    std::string_view range = std::string_view(text).substr(0, static_cast<std::size_t>(limit - 1));
+    int last = -1;
+    for (std::size_t i = 0; i < range.size(); i += CharLength(text, i)) {
+        if (MatchesAt(range, i, sought, caseInsensitive)) {
+            last = static_cast<int>(i) + 1;
+        }
+    }
+    return last;
+}
+
+Text Replace(const Text& text, const Text& find, const std::optional<Text>& replacement, std::optional<int> start,
+             std::optional<int> count, bool caseSensitive) {
+    int from = std::max(start.value_or(1), 1);
+    if (text.empty() || find.empty() || from > static_cast<int>(text.size())) {
+        return text;
+    }
+    int remaining = count.value_or(std::numeric_limits<int>::max());
+    std::size_t i = static_cast<std::size_t>(from - 1);
+    Text result = text.substr(0, i);
+    while (i < text.size()) {
+        if (remaining > 0 && MatchesAt(text, i, find, !caseSensitive)) {
+            result += replacement.value_or(Text());
+            i += find.size();
+            --remaining;
+        } else {
+            result.append(text, i, CharLength(text, i));
+            i += CharLength(text, i);
+        }
+    }
+    return result;
+}
+
+std::vector<Text> Split(const Text& text, const Text& separator) {
+    std::vector<Text> items;
+    if (text.empty()) {
+        return items;
+    }
+    if (separator.empty()) {
+        return {text};
+    }
+    std::size_t pieceStart = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (MatchesAt(text, i, separator, false)) {
+            items.push_back(text.substr(pieceStart, i - pieceStart));
+            i += separator.size();
+            pieceStart = i;
+        } else {
+            i += CharLength(text, i);
+        }
+    }
+    if (pieceStart < text.size()) {
+        items.push_back(text.substr(pieceStart));
+    }
+    return items;
+}
+
+}  // namespace walk
+
+// Random texts over a few bytes that make matches, misaligned matches and
+// long runs of double-byte characters likely: letters in both cases, lead
+// bytes, and bytes that are ASCII but occur as second bytes in GBK.
+class RandomTexts {
+public:
+    explicit RandomTexts(unsigned seed) : engine_(seed) {}
+
+    int Number(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
+
+    Text Make(int maxLength) {
+        static constexpr std::string_view kAlphabet = "aAbB\x81\xA1\xB0\xFE\x5C\x7C\x40";
+        static constexpr std::string_view kHigh = kAlphabet.substr(4, 4);
+        Text text(static_cast<std::size_t>(Number(0, maxLength)), ' ');
+        // Some texts are mostly double-byte, as a page of Chinese text is.
+        int highBias = Number(0, 2);
+        for (char& c : text) {
+            c = Number(0, 3) < highBias ? Pick(kHigh) : Pick(kAlphabet);
+        }
+        return text;
+    }
+
+    // Often a piece of `text`, so that it occurs there, else a random text.
+    Text Sought(const Text& text) {
+        if (!text.empty() && Number(0, 2) > 0) {
+            auto at = static_cast<std::size_t>(Number(0, static_cast<int>(text.size()) - 1));
+            return text.substr(at, static_cast<std::size_t>(Number(1, 4)));
+        }
+        return Make(4);
+    }
+
+    // A position around the text's bounds, or left out.
+    std::optional<int> Position(const Text& text) {
+        if (Number(0, 5) == 0) {
+            return std::nullopt;
+        }
+        return Number(-2, static_cast<int>(text.size()) + 2);
+    }
+
+private:
+    char Pick(std::string_view bytes) {
+        return bytes[static_cast<std::size_t>(Number(0, static_cast<int>(bytes.size()) - 1))];
+    }
+
+    std::mt19937 engine_;
+};
+
+TEST(TextSearchAgainstWalk, RandomTextsGiveTheWalksResults) {
+    for (unsigned seed = 1; seed <= 4000; ++seed) {
+        RandomTexts random(seed);
+        const Text text = random.Make(seed % 10 == 0 ? 300 : 24);
+        const Text sought = random.Sought(text);
+        const std::optional<int> position = random.Position(text);
+        const bool caseFlag = random.Number(0, 1) == 1;
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        ASSERT_EQ(FindText(text, sought, position, caseFlag), walk::Find(text, sought, position, caseFlag));
+        ASSERT_EQ(FindTextReverse(text, sought, position, caseFlag),
+                  walk::FindReverse(text, sought, position, caseFlag));
+        const std::optional<Text> replacement = random.Number(0, 3) == 0 ? std::nullopt : std::optional(Text("<>"));
+        const std::optional<int> count = random.Number(0, 2) == 0 ? std::optional(random.Number(-1, 3)) : std::nullopt;
+        ASSERT_EQ(ReplaceText(text, sought, replacement, position, count, caseFlag),
+                  walk::Replace(text, sought, replacement, position, count, caseFlag));
+        ASSERT_EQ(Items(SplitText(text, sought)), walk::Split(text, sought));
+    }
 }
 
 struct FindCase {
