@@ -24,8 +24,8 @@ Text SongFileName(const Text& songName)
 }
 
 // Saves the song at `address` as its name + ".mp3" in the current folder. A
-// name that would place the file elsewhere, or that Windows could not
-// create, saves nothing.
+// name that does not read cleanly as GBK, that would place the file
+// elsewhere, or that Windows could not create, fetches and saves nothing.
 bool SaveSong(const Text& songName, const Text& address)
 {
     return platform::sys::IsPlainFileName(songName) && site_client::FetchSongToFile(address, SongFileName(songName));

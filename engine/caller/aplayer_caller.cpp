@@ -225,7 +225,8 @@ std::int32_t APlayer_OpenA(std::int32_t handle, const char* address)
         if (address == nullptr || !platform::media::IsWebAddress(address)) {
             return 0;
         }
-        const char* command[] = {"loadfile", address, "replace", nullptr};
+        const std::string target = platform::media::WithLowerCaseScheme(address);
+        const char* command[] = {"loadfile", target.c_str(), "replace", nullptr};
         SetFlagProperty(instance.mpv.get(), "pause", false);
         if (mpv_command(instance.mpv.get(), command) < 0) {
             return 0;

@@ -25,7 +25,8 @@
 // null output as fallback. The environment variable LYRAFEN_AUDIO_OUTPUT,
 // read at APlayer_Create, names the output list instead (for instance "null").
 //
-// Only http:// and https:// addresses are opened; anything else is refused.
+// Only http:// and https:// addresses are opened, the scheme in any letter
+// case; anything else is refused.
 #pragma once
 
 #include <cstdint>

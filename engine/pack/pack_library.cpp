@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <limits>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/sys/decompress.h"
@@ -26,22 +28,45 @@ void AppendLittleEndian32(Bytes& bytes, std::uint32_t value)
     }
 }
 
-bool ReadFile(const char* path, Bytes& bytes)
+// Reads the regular file at `path` whole; on failure says why in `problem`.
+bool ReadFile(const char* path, Bytes& bytes, std::string& problem)
 {
-    std::ifstream input(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-    return input.good() || input.eof();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        problem = std::filesystem::exists(path, error) ? "is not a regular file" : "does not exist";
+        return false;
+    }
+    std::FILE* input = std::fopen(path, "rb");
+    if (input == nullptr) {
+        problem = "cannot be opened";
+        return false;
+    }
+    std::uint8_t buffer[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, input)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    const bool read = std::ferror(input) == 0;
+    std::fclose(input);
+    if (!read) {
+        problem = "cannot be read";
+    } else if (bytes.empty()) {
+        problem = "is empty";
+    }
+    return read && !bytes.empty();
 }
 
-bool Pack(const Bytes& input, Bytes& packed)
+bool Pack(const Bytes& input, Bytes& packed, std::string& problem)
 {
     if (input.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
+        problem = "is too large to pack";
         return false;
     }
     uLongf streamSize = compressBound(static_cast<uLong>(input.size()));
     Bytes stream(streamSize);
     if (compress2(stream.data(), &streamSize, input.data(), static_cast<uLong>(input.size()), Z_BEST_COMPRESSION) !=
         Z_OK) {
+        problem = "cannot be compressed";
         return false;
     }
     AppendLittleEndian32(packed, platform::sys::CompressedDataMagic);
@@ -79,8 +104,9 @@ int main(int argc, char** argv)
     }
     Bytes input;
     Bytes packed;
-    if (!ReadFile(argv[1], input) || !Pack(input, packed)) {
-        std::cerr << "pack_library: cannot read or pack " << argv[1] << '\n';
+    std::string problem;
+    if (!ReadFile(argv[1], input, problem) || !Pack(input, packed, problem)) {
+        std::cerr << "pack_library: " << argv[1] << ' ' << problem << '\n';
         return 1;
     }
     if (!WriteSource(argv[2], packed)) {

@@ -29,6 +29,12 @@ bool IsWebAddress(std::string_view address)
     return opens("http://") || opens("https://");
 }
 
+std::string WithLowerCaseScheme(std::string_view address)
+{
+    const std::size_t schemeEnd = std::min(address.find(':'), address.size());
+    return text::ToLowerCase(text::Text(address.substr(0, schemeEnd))) + std::string(address.substr(schemeEnd));
+}
+
 mpv_handle* CreateAudioPlayer(std::initializer_list<PlayerOption> extraOptions)
 {
     // libmpv refuses to start under a locale that writes numbers differently.

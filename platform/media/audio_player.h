@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +16,11 @@ using PlayerOption = std::pair<const char*, const char*>;
 // True for an "http://" or "https://" address (the scheme in any letter case)
 // with something after the scheme: the only addresses the players open.
 bool IsWebAddress(std::string_view address);
+
+// `address` as the player is handed it: the scheme (before the first ":")
+// in lower case, the rest byte for byte. Schemes are case-insensitive, but
+// libmpv knows "http" and "https" only in lower case.
+std::string WithLowerCaseScheme(std::string_view address);
 
 // A new, initialised libmpv player for audio from web addresses: no user
 // configuration, scripts, external downloaders, video or unsafe playlists;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -159,7 +160,8 @@ bool MediaPlay::Load(const Text& address)
 {
     DrainEvents();
     SetPause(true);
-    const char* load[] = {"loadfile", address.c_str(), "replace", nullptr};
+    const std::string target = WithLowerCaseScheme(address);
+    const char* load[] = {"loadfile", target.c_str(), "replace", nullptr};
     if (mpv_command(player_, load) < 0) {
         return false;
     }

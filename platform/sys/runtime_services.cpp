@@ -156,6 +156,8 @@ std::optional<Bitmap> DecodeWithQt(Bytes bytes, const char* format)
 
 constexpr std::size_t PcxHeaderSize = 128;
 constexpr std::size_t PcxPaletteSize = 769;  // marker 0x0C and 256 colours
+constexpr int MaximumPcxLinePadding = 16;
+constexpr std::size_t MaximumPcxRun = 63;
 
 struct PcxHeader {
     int bitsPerPixel = 0;
@@ -185,11 +187,24 @@ std::optional<PcxHeader> ReadPcxHeader(Bytes bytes)
     header.height = ReadPcxWord(bytes, 10) - ReadPcxWord(bytes, 6) + 1;
     const bool supported = (header.bitsPerPixel == 8 && (header.planes == 1 || header.planes == 3 || header.planes == 4)) ||
                            (header.bitsPerPixel == 1 && header.planes >= 1 && header.planes <= 4);
-    if (!supported || header.width <= 0 || header.height <= 0 ||
-        header.bytesPerLine * 8 < header.width * header.bitsPerPixel) {
+    if (!supported || header.width <= 0 || header.height <= 0) {
+        return std::nullopt;
+    }
+    // A line's plane holds the bytes its pixels need, padded by writers to
+    // an even or a word-aligned count; far more than that is a damaged header.
+    const int neededPerLine = (header.width * header.bitsPerPixel + 7) / 8;
+    if (header.bytesPerLine < neededPerLine || header.bytesPerLine > neededPerLine + MaximumPcxLinePadding) {
         return std::nullopt;
     }
     return header;
+}
+
+// The most bytes that the picture data present can decode to: a run of
+// two bytes gives at most 63, an uncoded byte one.
+std::size_t MostPcxDataBytes(Bytes bytes, const PcxHeader& header)
+{
+    const std::size_t present = bytes.size() - PcxHeaderSize;
+    return header.compressed ? present / 2 * MaximumPcxRun + present % 2 : present;
 }
 
 // The plane bytes of every scan line, run-length decoded; empty when short.
@@ -197,6 +212,9 @@ std::vector<std::uint8_t> ReadPcxData(Bytes bytes, const PcxHeader& header)
 {
     const std::size_t total = static_cast<std::size_t>(header.bytesPerLine) * static_cast<std::size_t>(header.planes) *
                               static_cast<std::size_t>(header.height);
+    if (total > MostPcxDataBytes(bytes, header)) {
+        return {};
+    }
     std::vector<std::uint8_t> data;
     data.reserve(total);
     std::size_t at = PcxHeaderSize;

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/text/code_page.h"
 
@@ -63,10 +65,21 @@ void SyncFolder(const std::filesystem::path& folder)
     }
 }
 
-bool IsForbiddenNameByte(unsigned char byte)
+// Judges a name in its UTF-8 form, as the file system holds it. In UTF-8 a
+// byte below 0x80 is always a whole character, so the ASCII characters are
+// found byte by byte.
+bool IsPlainUtf8Name(std::string_view utf8)
 {
-    static constexpr std::string_view forbidden = "/\\:*?\"<>|";
-    return byte < 0x20 || forbidden.find(static_cast<char>(byte)) != std::string_view::npos;
+    static constexpr std::string_view forbidden = "/\\:*?\"<>|\x7F";
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const bool c1Control = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+        if (byte < 0x20 || forbidden.find(static_cast<char>(byte)) != std::string_view::npos || c1Control) {
+            return false;
+        }
+    }
+    return utf8 != "." && utf8 != ".." && utf8.find(replacement) == std::string_view::npos;
 }
 
 }  // namespace
@@ -146,18 +159,8 @@ bool WriteFileWhole(const text::Text& fileName, const text::ByteBuffer& data)
 
 bool IsPlainFileName(const text::Text& name)
 {
-    if (name == "." || name == "..") {
-        return false;
-    }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(name[i]);
-        if (byte >= 0x80) {
-            ++i;  // the second byte of a double-byte character
-        } else if (IsForbiddenNameByte(byte)) {
-            return false;
-        }
-    }
-    return true;
+    const std::optional<std::string> utf8 = text::GbkToUtf8IfValid(name);
+    return utf8.has_value() && IsPlainUtf8Name(*utf8);
 }
 
 }  // namespace platform::sys

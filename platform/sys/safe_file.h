@@ -51,10 +51,12 @@ private:
 bool WriteFileWhole(const text::Text& fileName, const text::ByteBuffer& data);
 
 // True when `name` can name a file in the current folder on every system the
-// programs save for: it does not leave the folder (no "/" or "\", not "." or
-// ".."), and holds none of : * ? " < > | nor a control character. GBK aware:
-// the second byte of a double-byte character is never taken for one of these.
-// The empty name is allowed.
+// programs save for. The name is judged as the file system receives it,
+// converted to UTF-8: the conversion must be clean (no invalid or cut-off
+// GBK sequence, no U+FFFD in the result), and the converted name must not
+// leave the folder (no "/" or "\", not "." or "..") nor hold : * ? " < > |
+// or a control character (C0, DEL, C1). A character whose second byte is
+// 0x5C or 0x7C is therefore allowed. The empty name is allowed.
 bool IsPlainFileName(const text::Text& name);
 
 }  // namespace platform::sys

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,8 +24,9 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     // Converts all of `input`; a byte that cannot be read is skipped and
-    // `replacement` written in its place.
-    std::string Convert(std::string_view input, std::string_view replacement) {
+    // `replacement` written in its place. Without a replacement such a byte
+    // ends the conversion, which then gives nothing.
+    std::optional<std::string> Convert(std::string_view input, std::optional<std::string_view> replacement) {
         std::string output;
         char buffer[1024];
         char* in = const_cast<char*>(input.data());
@@ -36,7 +38,10 @@ public:
             output.append(buffer, static_cast<std::size_t>(out - buffer));
             if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
                 // EILSEQ or EINVAL: an invalid or cut-off sequence.
-                output += replacement;
+                if (!replacement) {
+                    return std::nullopt;
+                }
+                output += *replacement;
                 ++in;
                 --inLeft;
             }
@@ -51,9 +56,13 @@ private:
 }  // namespace
 
 std::string GbkToUtf8(const Text& text) {
-    return Converter("GB18030", "UTF-8").Convert(text, "\xEF\xBF\xBD");  // U+FFFD
+    return *Converter("GB18030", "UTF-8").Convert(text, "\xEF\xBF\xBD");  // U+FFFD
 }
 
-Text Utf8ToGbk(const std::string& utf8) { return Converter("UTF-8", "GB18030").Convert(utf8, "?"); }
+std::optional<std::string> GbkToUtf8IfValid(const Text& text) {
+    return Converter("GB18030", "UTF-8").Convert(text, std::nullopt);
+}
+
+Text Utf8ToGbk(const std::string& utf8) { return *Converter("UTF-8", "GB18030").Convert(utf8, "?"); }
 
 }  // namespace platform::text

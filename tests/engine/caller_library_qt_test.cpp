@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/caller/aplayer_caller.h"
@@ -62,6 +64,18 @@ TEST_F(CallerLibraryTest, PlaysPausesSeeksAndEndsServedMedia)
     EXPECT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) >= 1950; }, 2000ms));
     EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 3000ms));
     EXPECT_NEAR(APlayer_GetPosition(handle), APlayer_GetDuration(handle), 100);
+}
+
+TEST_F(CallerLibraryTest, SchemeInAnyLetterCaseIsFetchedAndPlays)
+{
+    // The path's letter case matters to the server: only the scheme may change.
+    Mp3Server server{MEDIA_FILE, "/Tone.MP3"};
+    const std::string afterScheme = server.Address("/Tone.MP3").substr(std::string_view("http").size());
+    for (const std::string scheme : {"HTTP", "Http"}) {
+        ASSERT_EQ(APlayer_OpenA(handle, (scheme + afterScheme).c_str()), 1) << scheme;
+        EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 2000ms)) << scheme;
+        APlayer_Close(handle);
+    }
 }
 
 TEST_F(CallerLibraryTest, VolumeRoundTripsWithinZeroToHundred)

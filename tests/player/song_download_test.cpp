@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,12 +133,13 @@ protected:
         TestSite().ClearFaults();
     }
 
-    // The user opens the song menu on the song's row and chooses "下载本首歌曲".
-    void ChooseDownload(int songId)
+    // The user opens the song menu on the song's row and chooses "下载本首歌曲";
+    // the row shows `name` when one is given, else the song's name.
+    void ChooseDownload(int songId, const std::optional<Text>& name = std::nullopt)
     {
         const demo_site::Song& song = *TestSite().Content().FindSong(songId);
         player::MenuSongId.Set(song.idText);
-        player::MenuSongName.Set(song.name);
+        player::MenuSongName.Set(name.value_or(song.name));
         ASSERT_EQ(window_->SongMenu.ItemText(1), player::DownloadSongItemText);
         window_->SongMenu.Select(1);
     }
@@ -236,6 +238,28 @@ TEST_F(SongDownloadTest, FailedDownloadsSayFailedAndLeaveTheFolderAsItWas)
         EXPECT_EQ(FolderEntries(), before) << c.what;
         EXPECT_EQ(ReadBytes(folder_ / FileNameOf(demo_site::SameNameSecondSongId)), old) << c.what;
         EXPECT_EQ(Mp3Requested(c.songId), c.fetched) << c.what;
+    }
+}
+
+TEST_F(SongDownloadTest, NamesThatAreNotCleanGbkFetchAndWriteNothing)
+{
+    // A lead byte whose next byte cannot end the character: read as GB18030,
+    // only the lead byte would become U+FFFD and the next byte would stay.
+    const int songId = demo_site::SameNameFirstSongId;
+    const fs::path replacedFolder = folder_ / "q\uFFFD";
+    fs::create_directory(replacedFolder);
+    const std::vector<std::string> before = FolderEntries();
+
+    for (const Text name : {"x\x81\ny", "q\x81/r", "\x81:\x81*", "song\xB8"}) {
+        TestSite().ClearRequests();
+        ModalAnswerer answerer(folder_, "typed.mp3");
+        ChooseDownload(songId, name);
+        ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
+
+        EXPECT_EQ(answerer.boxes.front(), Failed) << name;
+        EXPECT_EQ(FolderEntries(), before) << name;
+        EXPECT_TRUE(fs::is_empty(replacedFolder)) << name;
+        EXPECT_FALSE(Mp3Requested(songId)) << name;
     }
 }
 

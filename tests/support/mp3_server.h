@@ -11,15 +11,15 @@
 
 namespace lyrafen_test {
 
-// Serves the file `mp3File` at /tone.mp3 on 127.0.0.1, on a port of its own;
-// any other path answers 404.
+// Serves the file `mp3File` at `servedPath` on 127.0.0.1, on a port of its
+// own; any other path answers 404.
 class Mp3Server {
 public:
-    explicit Mp3Server(const char* mp3File)
+    explicit Mp3Server(const char* mp3File, const std::string& servedPath = "/tone.mp3")
     {
         std::ifstream input(mp3File, std::ios::binary);
         media_.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-        server_.Get("/tone.mp3", [this](const httplib::Request&, httplib::Response& response) {
+        server_.Get(servedPath, [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(media_, "audio/mpeg");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "tests/support/mp3_server.h"
@@ -124,6 +125,15 @@ TEST_F(MediaPlayTest, OpenClosesWhatWasOpenAndStartsAtTheBeginning)
     EXPECT_EQ(unit.Address(), server.Address("/tone.mp3?again"));
     EXPECT_FALSE(unit.IsPlaying());
     EXPECT_LT(unit.Position(), 1000);
+}
+
+TEST_F(MediaPlayTest, OpensAndPlaysASchemeInUpperCase)
+{
+    const Text address = "HTTP" + server.Address("/tone.mp3").substr(std::string_view("http").size());
+    ASSERT_TRUE(unit.Open(address));
+    EXPECT_EQ(unit.Address(), address);
+    ASSERT_TRUE(unit.Play(-1));
+    EXPECT_TRUE(WaitFor([&] { return unit.Position() >= 100; }));
 }
 
 TEST_F(MediaPlayTest, RefusesWhatItCannotOpen)

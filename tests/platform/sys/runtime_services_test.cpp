@@ -2,9 +2,13 @@
 // service knows, recognised by its first bytes; 0 for anything else.
 #include <gmock/gmock.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +58,13 @@ const Bytes Pcx8 = [] {
     pcx.resize(pcx.size() + 256 * 3 - 12);
     return pcx;
 }();
+// The same with each line padded to four bytes.
+const Bytes Pcx8Padded = [] {
+    Bytes pcx = Pcx(8, 1, FromHex("00010000020300000cff00000000ff00ff00ffffff"));
+    pcx[66] = 4;
+    pcx.resize(pcx.size() + 256 * 3 - 12);
+    return pcx;
+}();
 // Red, green and blue planes of each line, run-length coded.
 const Bytes Pcx24 = Pcx(8, 3, FromHex("c1ff00c20000c1ff00c1ffc2ff00c1ff"));
 
@@ -87,7 +98,8 @@ TEST(PictureToBitmap, DecodesEveryKnownFormat)
         const char* name;
         Bytes bytes;
     } cases[] = {{"PNG", Png},   {"JPEG", Jpeg}, {"BMP", Bmp},  {"GIF89a", Gif89}, {"GIF87a", Gif87},
-                 {"ICO", Ico},   {"CUR", AsCursor(Ico)}, {"PCX 8-bit", Pcx8}, {"PCX 24-bit", Pcx24}};
+                 {"ICO", Ico},   {"CUR", AsCursor(Ico)}, {"PCX 8-bit", Pcx8}, {"PCX 24-bit", Pcx24},
+                 {"PCX with padded lines", Pcx8Padded}};
     for (const auto& c : cases) {
         const std::int32_t handle = Decode(c.bytes);
         ASSERT_GT(handle, 0) << c.name;
@@ -122,6 +134,59 @@ TEST(PictureToBitmap, GivesZeroForBytesThatAreNoPicture)
         EXPECT_EQ(Decode(c.bytes), 0) << c.name;
     }
     EXPECT_EQ(InvokeRuntimeFunction(PictureToBitmapService, 0, 100), 0);
+}
+
+// A PCX header of a picture of `width` by `height` with `planes` 8-bit
+// planes of `bytesPerLine` each, followed by `runs` runs of 63 bytes each.
+Bytes PcxClaiming(int width, int height, std::uint8_t planes, int bytesPerLine, std::size_t runs)
+{
+    Bytes bytes = Pcx(8, planes, {});
+    for (std::size_t i = 0; i < runs; ++i) {
+        bytes.insert(bytes.end(), {0xFF, 0xFF});
+    }
+    const auto putWord = [&](std::size_t offset, int value) {
+        bytes[offset] = static_cast<std::uint8_t>(value);
+        bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    putWord(8, width - 1);
+    putWord(10, height - 1);
+    putWord(66, bytesPerLine);
+    return bytes;
+}
+
+// Keeps the address space of this process within `headroom` bytes of what
+// it uses now.
+void LimitAddressSpace(std::size_t headroom)
+{
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit limited{limit, limit};
+    ::setrlimit(RLIMIT_AS, &limited);
+}
+
+TEST(PictureToBitmap, ImplausiblePcxIsRefusedWithoutReservingWhatItClaims)
+{
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        // 134 bytes asking for 12.9 GB: lines of 65,535 bytes for a picture one pixel wide.
+        {"lines far longer than the width needs", PcxClaiming(1, 65536, 3, 65535, 3)},
+        // 134 bytes asking for 268 MB: lines as long as the width needs.
+        {"more pixels than the runs can give", PcxClaiming(65535, 1024, 4, 65535, 3)},
+        // 4 MB of runs that do fill the 134 MB of such long lines.
+        {"long lines that the runs fill", PcxClaiming(1, 2048, 1, 65535, 2048 * 65535 / 63 + 1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                LimitAddressSpace(std::size_t{64} << 20);
+                std::exit(Decode(c.bytes) == 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
 }
 
 TEST(PictureToBitmap, HandlesAreNewAndUnknownOnesFindNothing)

@@ -111,8 +111,9 @@ TEST(PlainFileNameTest, AcceptsOnlyNamesInsideTheFolderThatWindowsAllows)
         {"...", true},
         {"a b-c_(1)", true},
         {"\xB8\xE8\xC7\xFA", true},  // 歌曲
-        {"\xB1\x5C", true},          // 盶: second byte is "\"
-        {"\xB1\x7C", true},          // 眧: second byte is "|"
+        {"\xB1\x5C", true},  // 盶: second byte is "\"
+        {"\xB1\x7C", true},  // 眧: second byte is "|"
+        {"\x81\x30\x84\x33", true},  // ¡, a four-byte sequence
         {".", false},
         {"..", false},
         {"a/b", false},
@@ -128,8 +129,20 @@ TEST(PlainFileNameTest, AcceptsOnlyNamesInsideTheFolderThatWindowsAllows)
         {"a\nb", false},
         {"a\rb", false},
         {"a\tb", false},
-        {"a\x7F", true},
+        {"a\x7F", false},
         {"\xB8\xE8/", false},
+        // Not clean GBK: a lead byte whose next byte cannot end its character,
+        // a byte that starts no character, a character cut off at the end.
+        {"x\x81\ny", false},
+        {"q\x81/r", false},
+        {"\x81:\x81*", false},
+        {"a\x80", false},
+        {"a\xFF" "b", false},
+        {"\xB8\xE8\xC7", false},  // cut off after a lead byte
+        {"\x81\x30\x81", false},  // cut-off four-byte sequence
+        {"\x84\x31\xA4\x37", false},  // U+FFFD itself
+        {"\x81\x30\x81\x30", false},  // U+0080, a C1 control
+        {"\x81\x30\x84\x31", false},  // U+009F, a C1 control
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;

@@ -19,6 +19,7 @@ TEST(CodePage, GbkTextsBecomeUtf8AndBack) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8);
+        EXPECT_EQ(GbkToUtf8IfValid(c.gbk), c.utf8);
         EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk);
     }
 }
@@ -36,6 +37,10 @@ TEST(CodePage, NamesOutsideGbkSurviveTheRoundTrip) {
 TEST(CodePage, UnreadableBytesAreReplacedNotDropped) {
     EXPECT_EQ(GbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(GbkToUtf8("a\xB0"), "a\xEF\xBF\xBD");  // cut-off character
+    EXPECT_EQ(GbkToUtf8("x\x81\ny"), "x\xEF\xBF\xBD\ny");
+    EXPECT_EQ(GbkToUtf8IfValid("a\xFF" "b"), std::nullopt);
+    EXPECT_EQ(GbkToUtf8IfValid("a\xB0"), std::nullopt);
+    EXPECT_EQ(GbkToUtf8IfValid("x\x81\ny"), std::nullopt);
     EXPECT_EQ(Utf8ToGbk("a\xC3"), "a?");
     EXPECT_EQ(Utf8ToGbk("a\x80z"), "a?z");
 }
