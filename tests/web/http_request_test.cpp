@@ -334,7 +334,7 @@ TEST(HttpRequestTest, RequestWithStrayLineEndsIsNeverOpened) {
         {server.Url("/a#\r\nX: 1"), "c=1", ""},
         {server.Url("/a\x7f"), "c=1", ""},
         {server.Url("/a"), "a=1\r\nX-Evil: 1", ""},
-        {server.Url("/a"), "a=\xB0\r\nContent-Length: 5", ""},
+        {server.Url("/a"), "a=\xB0\r\nX-Evil: 1", ""},
         {server.Url("/a"), "a=1\nX-Evil: 1", ""},
         {server.Url("/a"), "a=1; b=2\r", ""},
         {server.Url("/a"), "c=1", "X-A: 1\nX-Evil: 1"},

@@ -85,7 +85,7 @@ TEST(InternetTest, SendsRequestLineAgentAndHeaderBlockAsGiven) {
         {"Agent/1", "", {"User-Agent: Agent/1"}},
         // CR LF ends a line, whatever byte comes before it; a line holding a
         // CR or LF of its own is not sent.
-        {"Agent/1", "X-One: 1\nX-Evil: 1\r\nX-Two: \xB0\r\nX-Three: 3\rContent-Length: 5\r\nX-Four: 4\r",
+        {"Agent/1", "X-One: 1\nX-Evil: 1\r\nX-Two: \xB0\r\nX-Three: 3\rX-Evil: 3\r\nX-Four: 4\r",
          {"User-Agent: Agent/1", "X-Two: \xB0"}},
     };
     for (const auto& c : cases) {
