@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "platform/net/internet.h"
 #include "platform/text/text_ops.h"
@@ -18,7 +19,6 @@ namespace net = platform::net;
 using platform::text::BlankText;
 using platform::text::FindText;
 using platform::text::ReplaceText;
-using platform::text::SplitText;
 using platform::text::TextLeft;
 using platform::text::TextLength;
 using platform::text::ToBytes;
@@ -33,6 +33,27 @@ const Text ProtocolVersion = "HTTP/1.1";
 
 // A byte-wise search anywhere in the text, exact case.
 bool Contains(const Text& text, const Text& sought) { return text.find(sought) != Text::npos; }
+
+// Whether the text holds a CR or LF that is not part of a "\r\n" line end.
+bool HasStrayLineEnd(const Text& text) {
+    for (auto i = text.find_first_of("\r\n"); i != Text::npos; i = text.find_first_of("\r\n", i + 2)) {
+        if (text.compare(i, 2, LineEnd) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Header lines are bytes: a "\r\n" ends a line whatever byte comes before it.
+std::vector<Text> HeaderLines(const Text& text) {
+    std::vector<Text> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const auto end = std::min(text.find(LineEnd, start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + LineEnd.size();
+    }
+    return lines;
+}
 
 Text Verb(HttpMethod method) {
     switch (method) {
@@ -141,11 +162,17 @@ Text CookieOfLine(const Text& line) {
     return TrimSpaces(ReplaceText(line, SetCookieLineStart, std::nullopt, std::nullopt, std::nullopt, false));
 }
 
+// An item holding a control byte is left out: the list goes back out in a
+// Cookie line.
 Text CookiesOfResponse(const Text& responseHeaders) {
     Text cookies;
-    for (const Text& line : SplitText(responseHeaders, LineEnd)) {
-        if (Contains(line, SetCookieName)) {
-            cookies += CookieOfLine(line) + "; ";
+    for (const Text& line : HeaderLines(responseHeaders)) {
+        if (!Contains(line, SetCookieName)) {
+            continue;
+        }
+        const Text item = CookieOfLine(line);
+        if (!net::HasControlByte(item)) {
+            cookies += item + "; ";
         }
     }
     return TextLeft(cookies, TextLength(cookies) - 2);
@@ -175,6 +202,11 @@ ByteBuffer HttpRequest(HttpRequestArgs& args, const platform::net::HeldBodyLimit
     // An address with a line end or another control byte would leak into the
     // request line or the Referer line: such a request cannot be opened.
     if (net::HasControlByte(args.url)) {
+        return {};
+    }
+    // Likewise a line end inside a cookie list or inside one of the caller's
+    // "\r\n"-separated header lines would send part of it as a line of its own.
+    if ((args.cookies && args.cookies->find_first_of("\r\n") != Text::npos) || HasStrayLineEnd(args.headers)) {
         return {};
     }
     const net::InternetHandle session = OpenSession(ChooseUserAgent(args.headers), secure, args.proxy);

@@ -88,6 +88,22 @@ std::string WireHeaderLine(std::string_view line) {
     return std::string(line.substr(0, colon)) + ";";
 }
 
+// The lines of a request header block: CR LF ends a line. A line holding a
+// CR or LF of its own is not sent, so that no part of it reaches the server
+// as a line by itself; empty lines drop out.
+std::vector<std::string_view> BlockLines(std::string_view block) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start <= block.size();) {
+        const std::size_t end = std::min(block.find("\r\n", start), block.size());
+        const std::string_view line = block.substr(start, end - start);
+        if (!line.empty() && line.find_first_of("\r\n") == std::string_view::npos) {
+            lines.push_back(line);
+        }
+        start = end + 2;
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::vector<std::string_view> SplitOnAny(std::string_view text, std::string_view separators) {
@@ -173,8 +189,7 @@ void Transfer::Configure(const std::string& headerBlock) {
 
     // The block's lines go out as they are; libcurl adds no Accept, Content-Type
     // or Expect line of its own.
-    // CR and LF both end a line; empty lines drop out.
-    const auto lines = SplitOnAny(headerBlock, "\r\n");
+    const auto lines = BlockLines(headerBlock);
     for (const auto line : lines) {
         headerList_ = curl_slist_append(headerList_, WireHeaderLine(line).c_str());
     }
@@ -270,7 +285,12 @@ void Transfer::HeaderLine(std::string_view line) {
     } else if (finalHeaders_) {
         return;  // trailers after the body
     }
-    responseHeaders_.append(line).append("\r\n");
+    // libcurl ends a line at LF only; a CR inside the line becomes a space, so
+    // the text's lines are those libcurl read, whoever splits it.
+    const std::size_t start = responseHeaders_.size();
+    responseHeaders_.append(line);
+    std::replace(responseHeaders_.begin() + static_cast<std::ptrdiff_t>(start), responseHeaders_.end(), '\r', ' ');
+    responseHeaders_.append("\r\n");
     if (StartsWithNoCase(line, "Location:")) {
         locationSeen_ = true;
     }

@@ -241,6 +241,39 @@ TEST(HttpRequestTest, EveryLetterCaseOfSetCookieIsUnified) {
     EXPECT_EQ(args.returnedCookies, "a=1;b=2;X-Note:Set-Cookie");
 }
 
+TEST(HttpRequestTest, SetCookieLinesAreTheServersLinesAndGiveNoControlBytes) {
+    Server server([](const RecordedRequest& request) {
+        if (request.requestLine.find("/odd") == std::string::npos) {
+            return Reply{Response(200, "")};
+        }
+        return Reply{"HTTP/1.1 200 OK\r\n"
+                     "Set-Cookie: b=1\rContent-Length: 5\r\n"  // a CR inside a line
+                     "Set-Cookie: c=\t1\r\n"
+                     "Set-Cookie: \x01" "d=1; path=/odd\r\n"
+                     "Set-Cookie: e=2; path=/\x01\r\n"
+                     "Set-Cookie: z=\xB0\r\n"  // a lead byte before the line end
+                     "X-Evil: 1\r\n"
+                     "Content-Length: 0\r\nConnection: close\r\n\r\n"};
+    });
+    HttpRequestArgs odd{.url = server.Url("/odd"), .cookies = ""};
+    HttpRequest(odd);
+    EXPECT_NE(odd.returnedHeaders.find("\r\nSet-Cookie: b=1 Content-Length: 5\r\n"), std::string::npos)
+        << odd.returnedHeaders;
+    EXPECT_NE(odd.returnedHeaders.find("\r\nSet-Cookie: z=\xB0\r\nX-Evil: 1\r\n"), std::string::npos);
+    EXPECT_EQ(odd.returnedCookies, "b=1Content-Length:5;e=2;z=\xB0");
+    EXPECT_EQ(*odd.cookies, "b=1Content-Length:5; e=2; z=\xB0");
+
+    // The list handed back goes out as one Cookie line and nothing more.
+    const std::string url = server.Url("/later");
+    HttpRequestArgs later{.url = url, .cookies = odd.returnedCookies};
+    HttpRequest(later);
+    EXPECT_EQ(server.Requests().back().headerLines,
+              (std::vector<std::string>{HostLine(server), "User-Agent: " + DefaultUserAgent, "Accept: */*",
+                                        "Referer: " + url, "Accept-Language: zh-cn",
+                                        "Content-Type: application/x-www-form-urlencoded",
+                                        "Cookie: b=1Content-Length:5;e=2;z=\xB0"}));
+}
+
 TEST(HttpRequestTest, StatusIsNotLookedAtAndRedirectsFollowUnlessTold) {
     Server server([](const RecordedRequest& request) {
         if (request.requestLine.starts_with("GET /old")) {
@@ -317,18 +350,38 @@ TEST(HttpRequestTest, UnreachableServerStillWritesTheBlockAndMerges) {
     EXPECT_EQ(*args.cookies, "k=v");
 }
 
-TEST(HttpRequestTest, AddressWithControlBytesIsNeverOpened) {
+// A line end where no line may end: in the address, anywhere in the cookie
+// list, or inside one of the caller's "\r\n"-separated header lines.
+TEST(HttpRequestTest, RequestWithStrayLineEndsIsNeverOpened) {
     Server server([](const auto&) { return Reply{Response(200, "reached")}; });
-    for (const std::string& url : {server.Url("/a\r\nX-Injected: 1"), server.Url("/a\nb"), server.Url("/a#\r\nX: 1"),
-                                   server.Url("/a\x7f")}) {
-        HttpRequestArgs args{.url = url, .method = HttpMethod::Post, .postText = "p", .cookies = "c=1",
-                             .returnedCookies = "untouched", .headers = "", .returnedHeaders = "untouched"};
+    struct Case {
+        std::string url;
+        std::string cookies;
+        std::string headers;
+    };
+    const std::vector<Case> cases = {
+        {server.Url("/a\r\nX-Injected: 1"), "c=1", ""},
+        {server.Url("/a\nb"), "c=1", ""},
+        {server.Url("/a#\r\nX: 1"), "c=1", ""},
+        {server.Url("/a\x7f"), "c=1", ""},
+        {server.Url("/a"), "a=1\r\nX-Evil: 1", ""},
+        {server.Url("/a"), "a=\xB0\r\nX-Evil: 1", ""},
+        {server.Url("/a"), "a=1\nX-Evil: 1", ""},
+        {server.Url("/a"), "a=1; b=2\r", ""},
+        {server.Url("/a"), "c=1", "X-A: 1\nX-Evil: 1"},
+        {server.Url("/a"), "c=1", "X-A: 1\rX-Evil: 1\r\n"},
+        {server.Url("/a"), "c=1", "X-A: 1\r\r\nX-B: 2"},
+        {server.Url("/a"), "c=1", "X-A: 1\r\n\n"},
+    };
+    for (const auto& c : cases) {
+        HttpRequestArgs args{.url = c.url, .method = HttpMethod::Post, .postText = "p", .cookies = c.cookies,
+                             .returnedCookies = "untouched", .headers = c.headers, .returnedHeaders = "untouched"};
         EXPECT_TRUE(HttpRequest(args).empty());
-        EXPECT_EQ(args.headers, "");
+        EXPECT_EQ(args.headers, c.headers);
         EXPECT_TRUE(args.postBytes.empty());
         EXPECT_EQ(args.returnedHeaders, "untouched");
         EXPECT_EQ(args.returnedCookies, "untouched");
-        EXPECT_EQ(*args.cookies, "c=1");
+        EXPECT_EQ(*args.cookies, c.cookies);
     }
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }

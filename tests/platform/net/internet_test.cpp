@@ -85,6 +85,10 @@ TEST(InternetTest, SendsRequestLineAgentAndHeaderBlockAsGiven) {
         {std::nullopt, "X-One: 1\r\n\r\nX-Two: 2\r\n", {"X-One: 1", "X-Two: 2"}},
         {"Agent/1", "User-Agent: Mine\r\nAccept: text/html", {"User-Agent: Mine", "Accept: text/html"}},
         {"Agent/1", "", {"User-Agent: Agent/1"}},
+        // CR LF ends a line, whatever byte comes before it; a line holding a
+        // CR or LF of its own is not sent.
+        {"Agent/1", "X-One: 1\nX-Evil: 1\r\nX-Two: \xB0\r\nX-Three: 3\rX-Evil: 3\r\nX-Four: 4\r",
+         {"User-Agent: Agent/1", "X-Two: \xB0"}},
     };
     for (const auto& c : cases) {
         Options options;
@@ -176,12 +180,13 @@ TEST(InternetTest, HandsOutTheBodyInChunksOfTheCallersSize) {
 
 TEST(InternetTest, RawHeadersComeAsCrlfTextAndFailWhenTheyDoNotFit) {
     Server server([](const auto&) {
-        return Reply{"HTTP/1.1 404 Not Found\nX-Bare-Lf: 1\r\nContent-Length: 4\r\n\r\ngone"};
+        return Reply{"HTTP/1.1 404 Not Found\nX-Bare-Lf: 1\r\nX-Bare-Cr: a\rb: c\r\nContent-Length: 4\r\n\r\ngone"};
     });
     Exchange exchange;
     Open(exchange, "127.0.0.1", server.Port(), "/missing");
     HttpSendRequest(exchange.request, "", {});
-    const std::string expected = "HTTP/1.1 404 Not Found\r\nX-Bare-Lf: 1\r\nContent-Length: 4\r\n\r\n";
+    const std::string expected =
+        "HTTP/1.1 404 Not Found\r\nX-Bare-Lf: 1\r\nX-Bare-Cr: a b: c\r\nContent-Length: 4\r\n\r\n";
 
     std::vector<char> tight(expected.size(), '#');
     std::uint32_t length = 0;
