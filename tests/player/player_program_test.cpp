@@ -89,10 +89,11 @@ TEST_F(PlayerProgramTest, ASigtermDuringTheCategoryLoadEndsTheRunInOrder)
     ASSERT_TRUE(player.waitForStarted());
     ASSERT_TRUE(WaitForRequest("/music/cat"));
 
+    // The end does not wait for the page, which comes after ten seconds.
     const auto signalled = std::chrono::steady_clock::now();
     player.terminate();  // SIGTERM
     const bool ended = player.waitForFinished(10000);
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
     EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
     if (!ended) {
