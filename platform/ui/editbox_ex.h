@@ -20,8 +20,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // What is copied or dragged: the selected text, its lines whole.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    // The text from document position `from` to `to`, the pieces of a long
+    // line joined again.
+    QString TextBetween(int from, int to) const;
+
     bool multiLine_;
     text::Text written_;  // the content last written by the program
 };

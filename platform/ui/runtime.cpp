@@ -9,6 +9,7 @@
 #include <QMessageBox>
 
 #include "platform/sys/fatal_error.h"
+#include "platform/sys/stop_signals.h"
 #include "platform/sys/threads.h"
 #include "platform/text/code_page.h"
 #include "platform/ui/modal.h"
@@ -47,14 +48,36 @@ void PresentFatalError(const text::Text& message)
     });
 }
 
-// True when a form window other than `except` is shown.
+// The form windows shown, but for `except`.
+QList<FormWindow*> OpenFormWindows(const QWidget* except = nullptr)
+{
+    QList<FormWindow*> open;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != except && window->isVisible()) {
+            if (auto* form = dynamic_cast<FormWindow*>(window))
+                open.append(form);
+        }
+    }
+    return open;
+}
+
 bool FormWindowOpen(const QWidget* except = nullptr)
 {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != except && window->isVisible() && dynamic_cast<FormWindow*>(window) != nullptr)
-            return true;
-    }
-    return false;
+    return !OpenFormWindows(except).isEmpty();
+}
+
+// A stop signal ends the run as the user's closing of the windows does.
+// Queued, so that a window thread busy in a handler (its transfer aborted
+// by the shutdown already begun) or in a dialog's loop gets to it next.
+void CloseFormWindowsLater()
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            for (FormWindow* window : OpenFormWindows())
+                window->close();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -76,6 +99,7 @@ void LoadWindowTemplates()
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     platform::sys::SetFatalErrorPresenter(&PresentFatalError);
     InstallWindowShutdown();
+    platform::sys::OnStopSignal(&CloseFormWindowsLater);
 }
 
 void LoadStartWindow(FormWindow& window)
@@ -88,7 +112,7 @@ void LoadStartWindow(FormWindow& window)
 
 void RunMessageLoop()
 {
-    if (!FormWindowOpen())
+    if (platform::sys::ShutdownBegun() || !FormWindowOpen())
         return;
     QEventLoop loop;
     messageLoop = &loop;
@@ -116,9 +140,11 @@ void EndRun()
 
 int RunProgram(int (*startRoutine)())
 {
+    platform::sys::InstallStopSignals();
     const int result = startRoutine();
     EndRun();
-    return result;
+    const int stopSignal = platform::sys::StopSignalReceived();
+    return stopSignal != 0 ? 128 + stopSignal : result;
 }
 
 }  // namespace platform::ui

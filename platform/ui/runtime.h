@@ -26,7 +26,9 @@ using platform::sys::WriteToFile;
 // program's directory (RunDirectory) the current directory, creates the
 // QApplication when none exists, with the WenQuanYi Micro Hei font and the
 // kit's look, and installs the fatal error box and the shutdown handling of
-// the windows.
+// the windows. A stop signal (platform/sys/stop_signals.h) from then on, or
+// one that has arrived already, closes every form window, once shutdown has
+// begun: the run ends as when the user closes them.
 void LoadWindowTemplates();
 
 // Shows `window` with all its controls, then raises its created event once.
@@ -37,7 +39,8 @@ void LoadStartWindow(FormWindow& window);
 // returns when the last one has closed. When it closes, shutdown begins
 // (platform::sys::BeginShutdown): transfers in flight are aborted, dialogs and
 // boxes shown for workers are closed, and kit calls from workers give their
-// neutral result from then on. Returns at once when no form window is open.
+// neutral result from then on. Returns at once when no form window is open
+// or shutdown has begun (a stop signal during start-up).
 void RunMessageLoop();
 
 // The window's native handle, for the services addressed by handle
@@ -64,8 +67,11 @@ void RunStartWindow()
 // registered.
 void EndRun();
 
-// Runs the program's start routine on the calling (main) thread, then EndRun.
-// Returns the start routine's result.
+// Runs the program's start routine on the calling (main) thread, then EndRun;
+// the stop signals end the run in order from the start
+// (platform::sys::InstallStopSignals). Returns the start routine's result, or
+// 128 + the signal's number when a stop signal has arrived, the status a
+// shell reports for a program ended by that signal.
 int RunProgram(int (*startRoutine)());
 
 }  // namespace platform::ui

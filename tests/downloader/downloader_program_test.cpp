@@ -1,10 +1,17 @@
-// The downloader's whole run in this process: start-up shows the window,
-// closing it ends the run, and a look-up still under way when the window
-// closes is waited for before the exit routine frees the address.
-#include "downloader/downloader_main.h"
+// The downloader's whole run: start-up shows the window, closing it ends the
+// run, and a look-up still under way when the window closes is waited for
+// before the exit routine frees the address. A stop signal sent to the
+// program while it saves a song ends the run the same way.
+#include <signal.h>
 
+#include <string.h>
+
+#include <QProcess>
+
+#include "downloader/downloader_main.h"
 #include "platform/ui/runtime.h"
 #include "tests/downloader/downloader_test_support.h"
+#include "tests/support/loopback_server.h"
 
 namespace downloader_test {
 namespace {
@@ -43,6 +50,55 @@ TEST(DownloaderProgramTest, RunsUntilTheWindowClosesAndFreesTheAddressAfterTheLa
     EXPECT_EQ(platform::sys::RunningThreadCount(), 0);
     EXPECT_EQ(downloader::CurrentDownloaderWindow(), nullptr);
     EXPECT_EQ(downloader::ResolvedAddress.Get(), "");
+}
+
+bool HoldsTemporaryFile(const fs::path& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".part")
+            return true;
+    }
+    return false;
+}
+
+TEST(DownloaderProgramTest, AStopSignalWhileSavingEndsTheRunInOrderAndLeavesNoTemporaryFile)
+{
+    // The song arrives slowly: its first bytes, then nothing until the test ends.
+    loopback::Server songServer([](const loopback::RecordedRequest&) {
+        return loopback::Reply{"HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: 1000000\r\n\r\n" +
+                                   std::string(4096, '\xFF'),
+                               true};
+    });
+    TestSite().SetPage("/time.php", "http://127.0.0.1:" + std::to_string(songServer.Port()) + "/song.mp3");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const fs::path folder = fs::temp_directory_path() / ("downloader_signal_test_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(DOWNLOADER_USER_PROGRAM, {QString::fromStdString(folder.string())});
+        ASSERT_TRUE(program.waitForStarted());
+        EXPECT_TRUE(WaitUntil([&] { return HoldsTemporaryFile(folder); }));
+
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        const bool ended = program.waitForFinished(10000);
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s);
+        EXPECT_TRUE(ended && program.exitStatus() == QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 128 + signal);
+        EXPECT_TRUE(program.readAllStandardOutput().contains("exit routines ran"));
+        EXPECT_TRUE(fs::is_empty(folder)) << "no temporary file, no song";
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        fs::remove_all(folder);
+    }
+    TestSite().SetPage("/time.php", "");
 }
 
 }  // namespace

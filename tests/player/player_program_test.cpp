@@ -1,5 +1,8 @@
 // The whole player run: the program as a child process against the demo
-// site, and runs ended by closing the window at once or during a load.
+// site, runs ended by closing the window at once or during a load, and a run
+// ended by a stop signal.
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -38,21 +41,28 @@ protected:
     static void SetUpTestSuite() { StartSite(std::chrono::seconds(10)); }
 };
 
-TEST_F(PlayerProgramTest, ProgramWritesTheCallerLibraryBesideItselfAndCreatesTheEngine)
+// Starts a copy of the player program in `directory`, pointed at the site;
+// gives the copy's path.
+fs::path StartPlayerIn(const QTemporaryDir& directory, QProcess& player)
 {
-    QTemporaryDir directory;
-    ASSERT_TRUE(directory.isValid());
     const fs::path program = fs::path(directory.path().toStdString()) / "player";
     fs::copy_file(PLAYER_PROGRAM, program);
-    const fs::path library = program.parent_path() / engine::CallerLibraryName;
-
-    QProcess player;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LYRAFEN_SITE", QString::fromStdString(Site().Address()));
+    environment.insert("LYRAFEN_SITE", QString::fromStdString(PlayerProgramTest::Site().Address()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     player.setProcessEnvironment(environment);
     player.setWorkingDirectory(QDir::tempPath());
     player.start(QString::fromStdString(program.string()), {});
+    return program;
+}
+
+TEST_F(PlayerProgramTest, ProgramWritesTheCallerLibraryBesideItselfAndCreatesTheEngine)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QProcess player;
+    const fs::path program = StartPlayerIn(directory, player);
+    const fs::path library = program.parent_path() / engine::CallerLibraryName;
     ASSERT_TRUE(player.waitForStarted());
 
     // The window asks for the categories once it exists, and loads the caller
@@ -67,6 +77,29 @@ TEST_F(PlayerProgramTest, ProgramWritesTheCallerLibraryBesideItselfAndCreatesThe
 
     player.kill();
     player.waitForFinished();
+}
+
+TEST_F(PlayerProgramTest, ASigtermDuringTheCategoryLoadEndsTheRunInOrder)
+{
+    Site().SetFault("/music/cat", demo_site::Fault::SlowFirstByte);
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QProcess player;
+    StartPlayerIn(directory, player);
+    ASSERT_TRUE(player.waitForStarted());
+    ASSERT_TRUE(WaitForRequest("/music/cat"));
+
+    // The end does not wait for the page, which comes after ten seconds.
+    const auto signalled = std::chrono::steady_clock::now();
+    player.terminate();  // SIGTERM
+    const bool ended = player.waitForFinished(10000);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+    EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
+    if (!ended) {
+        player.kill();
+        player.waitForFinished();
+    }
 }
 
 // When a run's window is closed; it is polled on the window thread.

@@ -1,6 +1,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <gmock/gmock.h>
 
@@ -151,6 +153,34 @@ TEST(EditboxEx, ContentReadsBackByteForByteUntilTheUserEdits)
     QTest::sendKeyEvent(QTest::Click, &number, Qt::Key_unknown, QStringLiteral("号"), Qt::NoModifier);
     QTest::keyClick(&number, Qt::Key_Return);  // one line: no line break
     EXPECT_EQ(number.Content(), Gbk("3473927号"));
+}
+
+// An answer far longer than the address box: the box shows it as Qt shows
+// the whole line wrapped anywhere, and an edit or a copy gives the whole
+// text back, its one line break included.
+TEST(EditboxEx, AVeryLongLineIsShownEditedAndCopiedWhole)
+{
+    ControlForm form;
+    Text answer = "http://127.0.0.1/";
+    while (answer.size() < 20000)
+        answer += static_cast<char>('a' + answer.size() % 26);
+    answer += "\n.mp3";
+    EditboxEx& box = form.编辑框EX2;
+    box.Content(answer);
+    QPlainTextEdit wholeLine(&form);
+    wholeLine.setWordWrapMode(QTextOption::WrapAnywhere);
+    PlaceControl(wholeLine, 8, 72, 288, 64);
+    wholeLine.setPlainText(QString::fromStdString(answer));
+    EXPECT_TRUE(box.viewport()->grab().toImage() == wholeLine.viewport()->grab().toImage());
+    EXPECT_TRUE(box.Content() == answer);
+
+    box.setFocus();
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClick(&box, Qt::Key_Z);
+    EXPECT_TRUE(box.Content() == answer + "z");
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().toStdString() == answer + "z");
 }
 
 TEST(ButtonEx, AClickRaisesItsOneEvent)

@@ -2,6 +2,7 @@
 // be undone), so each run happens in a child process of its own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,11 +41,13 @@ constexpr int Hung = 99;
 
 std::atomic<int> exitRoutineRuns{0};
 std::atomic<bool> workersEndedFirst{false};
+std::atomic<bool> exitRoutineOnMainThread{false};
 
 void RecordExitRoutine()
 {
     ++exitRoutineRuns;
     workersEndedFirst = RunningThreadCount() == 0;
+    exitRoutineOnMainThread = OnWindowThread();
 }
 
 void EndsTheProcessWithExitRoutineRan() { std::_Exit(ExitRoutineRan); }
@@ -58,11 +61,14 @@ void StartWatchdog()
     }).detach();
 }
 
-// The start routine of a program: its window runs `whileOpen` when created.
+// The start routine of a program: it runs `atStart` first, and its window
+// runs `whileOpen` when created.
+std::function<void()> atStart = [] {};
 std::function<void(FormWindow&)> whileOpen;
 
 int StartRoutine()
 {
+    atStart();
     LoadWindowTemplates();
     ResetFloatingPointUnit();
     RegisterExitCallback(RecordExitRoutine);
@@ -77,15 +83,31 @@ int StartRoutine()
 }
 
 // Runs a whole program in this (child) process and ends it: RunEndedWell
-// when RunProgram gave the start routine's result and the exit routine ran
-// once, after every worker had ended.
-[[noreturn]] void RunProgramToItsEnd(std::function<void(FormWindow&)> onCreated)
+// when RunProgram gave `expectedResult` (the start routine's result unless a
+// signal ended the run) and the exit routine ran once, on the main thread,
+// after every worker had ended.
+[[noreturn]] void RunProgramToItsEnd(std::function<void(FormWindow&)> onCreated, int expectedResult = 5)
 {
     StartWatchdog();
     whileOpen = std::move(onCreated);
     const int result = RunProgram(StartRoutine);
-    const bool ok = result == 5 && exitRoutineRuns == 1 && workersEndedFirst;
+    const bool ok = result == expectedResult && exitRoutineRuns == 1 && workersEndedFirst && exitRoutineOnMainThread;
     std::_Exit(ok ? RunEndedWell : WorkersOutlivedTheRun);
+}
+
+// Sends `signal` to this process, as a kill command from outside would.
+void SendSignal(int signal)
+{
+    ::kill(::getpid(), signal);
+}
+
+// Sends `signal` from a thread of its own a little later.
+void SendSignalSoon(int signal)
+{
+    std::thread([signal] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        SendSignal(signal);
+    }).detach();
 }
 
 // Closes the window a little later, while the one worker started is still at
@@ -221,6 +243,85 @@ TEST_F(RuntimeTest, AWorkerFillingAListStopsAtExitAndLaterKitCallsAnswerAtOnce)
                     CloseWhileTheWorkerIsBusy(window);
                 }),
                 testing::ExitedWithCode(RunEndedWell), "");
+}
+
+// A stop signal ends the run as closing the window does, wherever it finds
+// the program: transfers in flight are aborted, boxes and dialogs closed,
+// workers joined, the exit routine run; the run's result tells the signal.
+TEST_F(RuntimeTest, AStopSignalEndsTheRunInOrderWhereverItArrives)
+{
+    const struct {
+        const char* moment;
+        int signal;
+        std::function<void()> atStart;
+        std::function<void(FormWindow&)> onCreated;
+    } cases[] = {
+        {"before the runtime's set-up", SIGHUP,
+         [] {
+             SendSignal(SIGHUP);
+             while (!platform::sys::ShutdownBegun())
+                 std::this_thread::yield();
+         },
+         [](FormWindow&) {}},
+        {"while the window is created, before the message loop", SIGTERM, [] {},
+         [](FormWindow&) { SendSignal(SIGTERM); }},
+        {"while the window thread waits for a transfer", SIGINT, [] {},
+         [](FormWindow& window) {
+             static SilentServer server;
+             QTimer::singleShot(0, &window, [] {
+                 SendSignalSoon(SIGINT);
+                 if (!platform::net::HttpReadFile(server.Url()).empty())
+                     std::_Exit(WorkersOutlivedTheRun);
+             });
+         }},
+        {"while the window thread shows a box", SIGTERM, [] {},
+         [](FormWindow& window) {
+             QTimer::singleShot(0, &window, [] {
+                 ui_test::WhenOpen<QDialog>([](QDialog*) { SendSignal(SIGTERM); });
+                 InfoBox("x", ButtonsOk, "t");
+             });
+         }},
+        {"while a worker's dialog is open", SIGTERM, [] {},
+         [](FormWindow& window) {
+             static CommonDlg dialog(&window, {});
+             platform::sys::StartCountedThread(
+                 [] {
+                     if (OpenCommonDialog(dialog))
+                         std::_Exit(WorkersOutlivedTheRun);
+                 },
+                 nullptr);
+             ui_test::WhenOpen<QDialog>([](QDialog*) { SendSignal(SIGTERM); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        EXPECT_EXIT(
+            {
+                atStart = c.atStart;
+                RunProgramToItsEnd(c.onCreated, 128 + c.signal);
+            },
+            testing::ExitedWithCode(RunEndedWell), "");
+    }
+}
+
+TEST_F(RuntimeTest, ASecondStopSignalEndsTheProcessAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            StartWatchdog();
+            // An end that would never finish by itself.
+            RegisterExitCallback([] {
+                SendSignal(SIGINT);
+                for (;;)
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+            });
+            RunProgram([] {
+                LoadWindowTemplates();
+                SendSignal(SIGTERM);
+                return 0;
+            });
+        },
+        testing::ExitedWithCode(128 + SIGINT), "");
 }
 
 TEST_F(RuntimeTest, TheFatalErrorBoxEndsTheProcessWithoutExitRoutines)
