@@ -1,16 +1,22 @@
-// Timing a child process: its wall time and peak resident memory, so each
-// side of a benchmark is measured alone.
+// Timing child processes: each contender of a benchmark runs as a fresh
+// process of its own, so its wall time and peak resident memory are measured
+// alone and it starts from the same cold memory as the others. Contenders
+// take turns at going first, the machine settles before every run, and each
+// contender's runs are summed up as min / median / max.
 #pragma once
 
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -51,17 +57,102 @@ inline ChildRun Measure(const std::function<pid_t()>& start)
     return {elapsed.count(), usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
-// The best of several rounds: the shortest time, the highest peak, and
-// success only when every round succeeded.
-inline ChildRun Best(const std::vector<ChildRun>& runs)
+// Lets what the previous run left behind die down: its dirty pages go to
+// disk, and the processor and memory are idle for a moment.
+inline void Settle()
 {
-    ChildRun best = runs.front();
-    for (const ChildRun& run : runs) {
-        best.seconds = std::min(best.seconds, run.seconds);
-        best.peakKib = std::max(best.peakKib, run.peakKib);
-        best.succeeded = best.succeeded && run.succeeded;
+    ::sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// One side of a benchmark.
+struct Contender {
+    std::string name;
+    std::vector<std::string> command;  // a fresh process, looked up on PATH
+    std::function<bool()> check;       // after a run: whether its output is right; may be empty
+    std::function<void()> cleanUp;     // after a run and its check; may be empty
+    std::vector<ChildRun> runs;
+};
+
+// Runs every contender `rounds` times. Each round starts with another
+// contender and keeps their order otherwise, so none is always first.
+inline void RunRounds(std::vector<Contender>& contenders, int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
+            Contender& contender = contenders[(round + turn) % contenders.size()];
+            Settle();
+            ChildRun run = Measure([&] { return SpawnChild(contender.command); });
+            run.succeeded = run.succeeded && (!contender.check || contender.check());
+            if (contender.cleanUp) {
+                contender.cleanUp();
+            }
+            contender.runs.push_back(run);
+        }
     }
-    return best;
+}
+
+// The least, the middle and the largest of some values.
+struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+inline Spread SpreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.front(), median, values.back()};
+}
+
+inline Spread Seconds(const Contender& contender)
+{
+    std::vector<double> values;
+    for (const ChildRun& run : contender.runs) {
+        values.push_back(run.seconds);
+    }
+    return SpreadOf(values);
+}
+
+inline Spread PeakKib(const Contender& contender)
+{
+    std::vector<double> values;
+    for (const ChildRun& run : contender.runs) {
+        values.push_back(static_cast<double>(run.peakKib));
+    }
+    return SpreadOf(values);
+}
+
+inline bool AllSucceeded(const Contender& contender)
+{
+    return std::all_of(contender.runs.begin(), contender.runs.end(), [](const ChildRun& run) { return run.succeeded; });
+}
+
+// One line per contender: time and throughput as min / median / max, and its
+// largest peak of resident memory.
+inline void PrintContender(const Contender& contender, double mib)
+{
+    const Spread time = Seconds(contender);
+    std::printf("%-28s %.3f / %.3f / %.3f s (%.0f / %.0f / %.0f MiB/s), peak %.1f MiB%s\n",
+                (contender.name + ":").c_str(), time.min, time.median, time.max, mib / time.max,
+                mib / time.median, mib / time.min, PeakKib(contender).max / 1024.0,
+                AllSucceeded(contender) ? "" : ", FAILED");
+}
+
+// `contender`'s throughput against `reference`'s as min / median / max of the
+// ratio over the rounds (each round's runs against each other), then the
+// ratio of the median times.
+inline void PrintRatio(const Contender& contender, const Contender& reference)
+{
+    std::vector<double> perRound;
+    for (std::size_t i = 0; i < contender.runs.size() && i < reference.runs.size(); ++i) {
+        perRound.push_back(reference.runs[i].seconds / contender.runs[i].seconds);
+    }
+    const Spread ratio = SpreadOf(perRound);
+    std::printf("%s vs %s: %.2f (per round %.2f / %.2f / %.2f)\n", contender.name.c_str(), reference.name.c_str(),
+                Seconds(reference).median / Seconds(contender).median, ratio.min, ratio.median, ratio.max);
 }
 
 // The memory goal of both benchmarks: 1.25 times the size plus 32 MiB, in KiB.

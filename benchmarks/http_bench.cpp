@@ -1,9 +1,10 @@
-// The page fetch of a 256 MiB body from a loopback server against
-// `curl -s -o /dev/null` of the same address, in the same run. The server
-// runs in a child process; each fetch runs in a child process of its own, so
-// its peak resident memory is measured alone. Best of three rounds each.
-// Also shown: bare libcurl keeping the body in memory, the floor for any
-// fetch that holds what it reads.
+// The page fetch of a 256 MiB body from a loopback server against two
+// references measured in the same run: `curl -s -o /dev/null` of the same
+// address, and the floor for any fetch that keeps what it reads, bare libcurl
+// writing into the same kind of room as the page fetch. The server runs in a
+// child process; each fetch runs in a fresh process of its own (this program
+// started again), so none finds memory that another has just warmed. The
+// ratio lines come last. Usage: http_bench [rounds]
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,13 +24,13 @@
 
 namespace {
 
-using bench::Best;
-using bench::ChildRun;
-using bench::Measure;
+using bench::Contender;
 
 constexpr std::size_t BodySize = std::size_t{256} << 20;
 constexpr std::size_t ServeChunk = std::size_t{1} << 20;
-constexpr int Rounds = 3;
+constexpr int DefaultRounds = 9;
+constexpr double FloorGoal = 0.95;
+constexpr double CurlGoal = 0.8;
 
 // Serves BodySize bytes at /body from one repeated chunk; reports its port
 // on `portPipe` and runs until killed.
@@ -52,43 +53,35 @@ constexpr int Rounds = 3;
     std::_Exit(0);
 }
 
-pid_t FetchInChild(const std::string& url) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const auto body = platform::net::HttpReadFile(url);
-        std::_Exit(body.size() == BodySize ? 0 : 1);
-    }
-    return child;
+int PageFetch(const std::string& url) {
+    return platform::net::HttpReadFile(url).size() == BodySize ? 0 : 1;
 }
 
-// The floor for any fetch that keeps the body: libcurl alone writing into
-// room reserved for it (huge pages allowed), no session layer around it.
-pid_t BareLibcurlInChild(const std::string& url) {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char> body;
-        body.reserve(BodySize);
-        const std::uintptr_t hugePage = std::uintptr_t{2} << 20;
-        const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(body.data()) + hugePage - 1) & ~(hugePage - 1);
-        madvise(reinterpret_cast<void*>(aligned), BodySize - hugePage, MADV_HUGEPAGE);
-        CURL* easy = curl_easy_init();
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* room) {
-            static_cast<std::vector<char>*>(room)->insert(static_cast<std::vector<char>*>(room)->end(), data,
-                                                          data + size * count);
-            return size * count;
-        });
-        const bool ok = curl_easy_perform(easy) == CURLE_OK && body.size() == BodySize;
-        std::_Exit(ok ? 0 : 1);
-    }
-    return child;
+// libcurl alone, no session layer around it, writing into room reserved for
+// the whole body with huge pages allowed, as the page fetch keeps a body.
+int BareLibcurl(const std::string& url) {
+    platform::text::ByteBuffer body;
+    body.reserve(BodySize);
+    const std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(body.data());
+    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t last = (start + body.capacity()) & ~(hugePage - 1);
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* room) {
+        auto& kept = *static_cast<platform::text::ByteBuffer*>(room);
+        kept.insert(kept.end(), data, data + size * count);
+        return size * count;
+    });
+    const bool ok = curl_easy_perform(easy) == CURLE_OK && body.size() == BodySize;
+    curl_easy_cleanup(easy);
+    return ok ? 0 : 1;
 }
 
-}  // namespace
-
-int main() {
+int RunBenchmark(int rounds) {
     int ports[2];
     if (pipe(ports) != 0) {
         return 1;
@@ -107,34 +100,50 @@ int main() {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/body";
     unsetenv("http_proxy");
 
-    std::vector<ChildRun> ours;
-    std::vector<ChildRun> curl;
-    std::vector<ChildRun> bare;
-    for (int round = 0; round < Rounds; ++round) {
-        curl.push_back(Measure([&] { return bench::SpawnChild({"curl", "-s", "-o", "/dev/null", url}); }));
-        ours.push_back(Measure([&] { return FetchInChild(url); }));
-        bare.push_back(Measure([&] { return BareLibcurlInChild(url); }));
-    }
+    const std::string self = "/proc/self/exe";
+    std::vector<Contender> contenders = {
+        {"page fetch (HttpReadFile)", {self, "--page-fetch", url}, {}, {}, {}},
+        {"bare libcurl", {self, "--bare-libcurl", url}, {}, {}, {}},
+        {"curl", {"curl", "-s", "-o", "/dev/null", url}, {}, {}, {}},
+    };
+    bench::RunRounds(contenders, rounds);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
 
-    const ChildRun bestOurs = Best(ours);
-    const ChildRun bestCurl = Best(curl);
-    if (!bestOurs.succeeded || !bestCurl.succeeded) {
-        std::fprintf(stderr, "http_bench: a fetch failed (ours %d, curl %d)\n", bestOurs.succeeded,
-                     bestCurl.succeeded);
-        return 1;
-    }
+    const Contender& ours = contenders[0];
+    const Contender& floor = contenders[1];
+    const Contender& curl = contenders[2];
     const double mib = static_cast<double>(BodySize) / (1 << 20);
     const double boundKib = bench::MemoryBoundKib(BodySize);
-    std::printf("body %.0f MiB; HttpReadFile %.3f s (%.0f MiB/s), peak %ld KiB; curl %.3f s (%.0f MiB/s), peak %ld KiB\n",
-                mib, bestOurs.seconds, mib / bestOurs.seconds, bestOurs.peakKib, bestCurl.seconds,
-                mib / bestCurl.seconds, bestCurl.peakKib);
-    const ChildRun bestBare = Best(bare);
-    std::printf("for comparison, bare libcurl into reserved memory: %.3f s (%.0f MiB/s), %.2f of curl's throughput\n",
-                bestBare.seconds, mib / bestBare.seconds, bestCurl.seconds / bestBare.seconds);
-    std::printf("goals: throughput >= 0.8 of curl's; peak memory <= 1.25 x body + 32 MiB (%.0f KiB)\n", boundKib);
-    std::printf("throughput_vs_curl=%.2f peak_memory_vs_bound=%.2f\n", bestCurl.seconds / bestOurs.seconds,
-                static_cast<double>(bestOurs.peakKib) / boundKib);
-    return 0;
+    std::printf("body %.0f MiB, %d rounds, each fetch a fresh process; time min / median / max\n", mib, rounds);
+    for (const Contender& contender : contenders) {
+        bench::PrintContender(contender, mib);
+    }
+    std::printf("goals: page fetch >= %.2f of bare libcurl's throughput and >= %.2f of curl's; "
+                "peak memory <= 1.25 x body + 32 MiB (%.0f KiB)\n",
+                FloorGoal, CurlGoal, boundKib);
+    bench::PrintRatio(ours, floor);
+    bench::PrintRatio(ours, curl);
+    bench::PrintRatio(floor, curl);
+    const double floorRatio = bench::Seconds(floor).median / bench::Seconds(ours).median;
+    const double curlRatio = bench::Seconds(curl).median / bench::Seconds(ours).median;
+    std::printf("throughput_vs_floor=%.2f throughput_vs_curl=%.2f peak_memory_vs_bound=%.2f\n", floorRatio, curlRatio,
+                bench::PeakKib(ours).max / boundKib);
+    const bool succeeded = bench::AllSucceeded(ours) && bench::AllSucceeded(floor) && bench::AllSucceeded(curl);
+    if (!succeeded) {
+        std::fprintf(stderr, "http_bench: a fetch failed\n");
+    }
+    return succeeded ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--page-fetch") {
+        return PageFetch(argv[2]);
+    }
+    if (argc == 3 && std::string(argv[1]) == "--bare-libcurl") {
+        return BareLibcurl(argv[2]);
+    }
+    return RunBenchmark(argc == 2 ? std::max(1, std::atoi(argv[1])) : DefaultRounds);
 }

@@ -18,9 +18,6 @@ namespace {
 
 const Text ReadFileAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 const Text ReadFileHeaders = "Accept: */*\r\n\r\n";
-// Small enough to stay in the processor's cache between the transfer and the
-// receiver.
-constexpr std::size_t ReadRoomSize = std::size_t{256} << 10;
 
 struct HttpAddress {
     bool secure = false;
@@ -96,21 +93,13 @@ void PreferHugePages(const ByteBuffer& body) {
     }
 }
 
-// Hands the body to the receiver to its end, through one buffer of room.
-// True when it ended without a failure and without being stopped.
+// Hands the body to the receiver to its end, each piece as the transfer
+// received it. True when it ended without a failure and without being stopped.
 bool ReadBody(InternetHandle request, const BodyReceiver& receiver, std::uint64_t& length) {
-    ByteBuffer room(ReadRoomSize);
-    for (;;) {
-        std::uint32_t count = 0;
-        const bool ok = InternetReadFile(request, room, count);
-        if (count == 0) {
-            return ok;
-        }
-        length += count;
-        if (!receiver.onPiece(std::span(room).first(count))) {
-            return false;
-        }
-    }
+    return InternetReadFileStreamed(request, [&](std::span<const std::uint8_t> piece) {
+        length += piece.size();
+        return receiver.onPiece(piece);
+    });
 }
 
 }  // namespace

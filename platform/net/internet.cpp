@@ -226,6 +226,12 @@ bool InternetReadFile(InternetHandle request, std::span<std::uint8_t> buffer,
     return transfer && (*transfer)->Read(buffer, bytesRead);
 }
 
+bool InternetReadFileStreamed(InternetHandle request,
+                              const std::function<bool(std::span<const std::uint8_t>)>& receiver) {
+    const auto transfer = Find<TransferPtr>(request);
+    return transfer && (*transfer)->ReadStreamed(receiver);
+}
+
 bool HttpQueryInfo(InternetHandle request, std::uint32_t infoLevel, std::span<char> buffer,
                    std::uint32_t& length) {
     length = 0;

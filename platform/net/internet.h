@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -82,6 +83,16 @@ bool HttpSendRequest(InternetHandle request, const Text& headers,
 // broken or aborted transfer): false with 0 bytes.
 bool InternetReadFile(InternetHandle request, std::span<std::uint8_t> buffer,
                       std::uint32_t& bytesRead);
+
+// The rest of the response body, handed to `receiver` piece by piece as it
+// arrives, on the calling thread, straight from the transfer's own buffer
+// (never an empty piece). Returns when the body has ended: true at its end;
+// false on failure, as InternetReadFile, and when `receiver` returned false,
+// which ends the transfer there. An exception thrown by `receiver` ends the
+// transfer and leaves this call. `receiver` may close the request, which
+// ends the read as a failure, but not read or query it.
+bool InternetReadFileStreamed(InternetHandle request,
+                              const std::function<bool(std::span<const std::uint8_t>)>& receiver);
 
 // Writes the answer to `infoLevel` as text with a terminating NUL into
 // `buffer`. On success `length` receives the text's length. When there is no

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/net/internet.h"
 #include "platform/sys/threads.h"
@@ -249,6 +250,9 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
         return 0;
     }
     const std::size_t bytes = size * count;
+    if (transfer.receiver_ != nullptr) {
+        return transfer.HandToReceiver({reinterpret_cast<const std::uint8_t*>(data), bytes}) ? bytes : 0;
+    }
     const std::size_t room = transfer.readTarget_.size() - transfer.readTargetFilled_;
     // What does not fit the buffer of the read in progress stays with libcurl
     // until the next read, which takes it straight into its own buffer. Only
@@ -341,6 +345,24 @@ void Transfer::Resume() {
     }
 }
 
+// A piece for the receiver of a streamed read. One that says no, or throws,
+// ends the exchange there.
+bool Transfer::HandToReceiver(std::span<const std::uint8_t> piece) {
+    if (piece.empty()) {
+        return true;
+    }
+    bool taken = false;
+    try {
+        taken = (*receiver_)(piece);
+    } catch (...) {
+        receiverFailure_ = std::current_exception();
+    }
+    if (!taken) {
+        Finish(CURLE_WRITE_ERROR);
+    }
+    return taken;
+}
+
 void Transfer::Finish(CURLcode result) {
     if (done_) {
         return;
@@ -409,6 +431,30 @@ bool Transfer::Read(std::span<std::uint8_t> buffer, std::uint32_t& bytesRead) {
     }
     bytesRead = static_cast<std::uint32_t>(count);
     return true;
+}
+
+bool Transfer::ReadStreamed(const PieceReceiver& receiver) {
+    const std::lock_guard lock(mutex_);
+    if (!sent_) {
+        return false;
+    }
+    receiver_ = &receiver;
+    // Bytes that an earlier call took from libcurl go first; then libcurl
+    // hands every piece to the receiver as it arrives.
+    if (Pending()) {
+        HandToReceiver(std::span(pending_).subspan(pendingOffset_));
+        pending_.clear();
+        pendingOffset_ = 0;
+    }
+    Resume();
+    while (!done_) {
+        Step();
+    }
+    receiver_ = nullptr;
+    if (receiverFailure_) {
+        std::rethrow_exception(std::exchange(receiverFailure_, nullptr));
+    }
+    return !aborted_ && result_ == CURLE_OK;
 }
 
 std::optional<std::string> Transfer::Query(std::uint32_t infoLevel) {

@@ -2,12 +2,16 @@
 // the send runs the exchange until the final response's headers are in, each
 // read runs it on until body bytes are there, taking them straight into the
 // reader's buffer. Bytes that do not fit wait inside libcurl, which then
-// receives nothing more until the next read.
+// receives nothing more until the next read. A streamed read instead runs the
+// exchange to its end and hands each piece to a receiver straight from
+// libcurl's own buffer.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -34,6 +38,9 @@ struct TransferSettings {
     std::optional<std::chrono::milliseconds> deadline;
 };
 
+// Takes one piece of a streamed body; false ends the exchange there.
+using PieceReceiver = std::function<bool(std::span<const std::uint8_t> piece)>;
+
 class Transfer {
 public:
     explicit Transfer(TransferSettings settings);
@@ -48,6 +55,8 @@ public:
     bool Send(const std::string& headerBlock, std::span<const std::uint8_t> body);
     // See InternetReadFile.
     bool Read(std::span<std::uint8_t> buffer, std::uint32_t& bytesRead);
+    // See InternetReadFileStreamed.
+    bool ReadStreamed(const PieceReceiver& receiver);
     // The answer to an HTTP_QUERY_... level, if there is one.
     std::optional<std::string> Query(std::uint32_t infoLevel);
     // Ends the exchange as a failure; callable from any thread.
@@ -63,6 +72,7 @@ private:
     void HeaderLine(std::string_view line);
     void Step();
     void Resume();
+    bool HandToReceiver(std::span<const std::uint8_t> piece);
     void Finish(CURLcode result);
     void SaveCookies();
     bool Pending() const { return pendingOffset_ < pending_.size(); }
@@ -85,6 +95,8 @@ private:
     std::span<std::uint8_t> readTarget_;  // the buffer of the read in progress
     std::size_t readTargetFilled_ = 0;
     bool paused_ = false;  // libcurl holds body bytes back for the next read
+    const PieceReceiver* receiver_ = nullptr;  // of the streamed read in progress
+    std::exception_ptr receiverFailure_;       // what the receiver threw, for its caller
 
     std::string responseHeaders_;  // the response being received
     std::string lastHeaderBlock_;  // the last complete one

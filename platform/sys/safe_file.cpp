@@ -6,20 +6,30 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "platform/text/code_page.h"
 
 namespace platform::sys {
 namespace {
 
-// Large files go out in pieces, each handed to the disk as soon as it is
-// written, so the flush before the commit has little left to wait for.
-constexpr std::size_t WritePieceSize = std::size_t{8} << 20;
+// Small pieces are gathered to this size before they are written: each
+// write costs the system much more than copying the bytes it carries.
+constexpr std::size_t GatherSize = std::size_t{256} << 10;
+
+// Large files go out in pieces; after each, what is written is handed to
+// the disk, so the flush before the commit has little left to wait for.
+// Small pieces keep the disk busy from early on and little data waiting for
+// it; asks that come while a flush runs cost nothing.
+constexpr std::size_t WritePieceSize = std::size_t{2} << 20;
 
 bool WriteBytes(int fd, const std::uint8_t* next, std::size_t left)
 {
@@ -84,6 +94,67 @@ bool IsPlainUtf8Name(std::string_view utf8)
 
 }  // namespace
 
+// Flushes a file's data to disk on a thread of its own whenever asked, so the
+// writer never waits for the disk before the commit. Asks that come while a
+// flush runs are met by one more flush after it.
+class WholeFileWriter::DiskFlusher {
+public:
+    explicit DiskFlusher(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    ~DiskFlusher() { Finish(); }
+    DiskFlusher(const DiskFlusher&) = delete;
+    DiskFlusher& operator=(const DiskFlusher&) = delete;
+
+    void Request()
+    {
+        const std::lock_guard lock(mutex_);
+        requested_ = true;
+        wake_.notify_one();
+    }
+
+    // Waits for the flush in progress and ends the thread; false when a flush
+    // failed. A failure is reported here only: the file's own flush may no
+    // longer see it.
+    bool Finish()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            wake_.notify_one();
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return !failed_;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return requested_ || stopping_; });
+            if (stopping_) {
+                return;
+            }
+            requested_ = false;
+            lock.unlock();
+            const bool flushed = ::fdatasync(fd_) == 0;
+            lock.lock();
+            failed_ = failed_ || !flushed;
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool requested_ = false;
+    bool stopping_ = false;
+    bool failed_ = false;
+    std::thread thread_;
+};
+
+WholeFileWriter::WholeFileWriter() = default;
+
 WholeFileWriter::~WholeFileWriter()
 {
     Discard();
@@ -105,6 +176,27 @@ bool WholeFileWriter::Open(const text::Text& fileName)
 bool WholeFileWriter::Write(std::span<const std::uint8_t> bytes)
 {
     while (fd_ >= 0 && !failed_ && !bytes.empty()) {
+        if (gathered_.empty() && bytes.size() >= GatherSize) {
+            // Whole gathers' worth goes out as it is.
+            const std::size_t whole = bytes.size() - bytes.size() % GatherSize;
+            WriteOut(bytes.first(whole));
+            bytes = bytes.subspan(whole);
+            continue;
+        }
+        const std::size_t taken = std::min(GatherSize - gathered_.size(), bytes.size());
+        gathered_.insert(gathered_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+        bytes = bytes.subspan(taken);
+        if (gathered_.size() == GatherSize) {
+            WriteOut(gathered_);
+            gathered_.clear();
+        }
+    }
+    return fd_ >= 0 && !failed_;
+}
+
+bool WholeFileWriter::WriteOut(std::span<const std::uint8_t> bytes)
+{
+    while (fd_ >= 0 && !failed_ && !bytes.empty()) {
         const std::uint64_t pieceEnd = handedToDisk_ + WritePieceSize;
         const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), pieceEnd - written_));
         if (!WriteBytes(fd_, bytes.data(), count)) {
@@ -114,21 +206,33 @@ bool WholeFileWriter::Write(std::span<const std::uint8_t> bytes)
         written_ += count;
         bytes = bytes.subspan(count);
         if (written_ == pieceEnd) {
-            // Only starts the write-back; the fsync of the commit reports any failure.
-            ::sync_file_range(fd_, static_cast<off_t>(handedToDisk_), static_cast<off_t>(WritePieceSize),
-                              SYNC_FILE_RANGE_WRITE);
+            HandToDisk();
             handedToDisk_ = pieceEnd;
         }
     }
     return fd_ >= 0 && !failed_;
 }
 
+void WholeFileWriter::HandToDisk()
+{
+    if (!flusher_) {
+        try {
+            flusher_ = std::make_unique<DiskFlusher>(fd_);
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: the commit flushes it all
+        }
+    }
+    flusher_->Request();
+}
+
 bool WholeFileWriter::Commit()
 {
-    if (fd_ < 0 || failed_) {
+    if (fd_ < 0 || failed_ || !WriteOut(gathered_)) {
         return false;
     }
-    const bool synced = ::fsync(fd_) == 0;
+    const bool flushedAlong = !flusher_ || flusher_->Finish();
+    flusher_.reset();
+    const bool synced = ::fsync(fd_) == 0 && flushedAlong;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (!synced || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
@@ -144,6 +248,8 @@ bool WholeFileWriter::Commit()
 void WholeFileWriter::Discard()
 {
     failed_ = true;
+    gathered_ = {};
+    flusher_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

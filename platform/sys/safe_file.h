@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 
 #include "platform/text/text.h"
@@ -11,14 +12,15 @@ namespace platform::sys {
 
 // A file written in pieces that appears whole or not at all. Open creates a
 // new temporary file beside `fileName` (GBK, converted for the file system; a
-// relative name lies in the current folder); Write appends to it, handing
-// what it wrote to the disk as it goes; Commit flushes it to disk, closes it
-// and renames it over `fileName`. Until a Commit succeeds, `fileName` is
-// untouched; a writer destroyed or failed before that removes its temporary
-// file.
+// relative name lies in the current folder); Write appends to it, gathering
+// small pieces into larger writes, while a thread of the writer hands what is
+// written to the disk as it goes; Commit writes what is gathered, flushes the
+// file to disk, closes it and renames it over `fileName`. Until a Commit
+// succeeds, `fileName` is untouched; a writer destroyed or failed before that
+// removes its temporary file.
 class WholeFileWriter {
 public:
-    WholeFileWriter() = default;
+    WholeFileWriter();
     ~WholeFileWriter();
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
@@ -26,15 +28,22 @@ public:
     // False when the name cannot be written or the temporary file cannot be
     // made; a writer opens once.
     bool Open(const text::Text& fileName);
-    // False when the bytes could not all be written; the writer is then failed.
+    // False when writing failed, here or with pieces gathered before; the
+    // writer is then failed.
     bool Write(std::span<const std::uint8_t> bytes);
     // True when the complete file is in place under its name.
     bool Commit();
 
 private:
+    class DiskFlusher;
+
+    bool WriteOut(std::span<const std::uint8_t> bytes);
+    void HandToDisk();
     void Discard();
 
     int fd_ = -1;
+    text::ByteBuffer gathered_;             // small pieces not yet written
+    std::unique_ptr<DiskFlusher> flusher_;  // from the first full piece on
     bool failed_ = false;
     std::uint64_t written_ = 0;
     std::uint64_t handedToDisk_ = 0;
