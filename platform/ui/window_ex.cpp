@@ -17,10 +17,17 @@ WindowEx::WindowEx(QWidget* parent, int /*x*/, int /*y*/, int /*width*/, int /*h
     : QWidget(parent)
 {
     QWidget* window = parent->window();
-    const bool shown = window->isVisible();
-    window->setWindowFlag(Qt::FramelessWindowHint, true);
-    if (shown)
-        window->show();
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        // Qt makes the native window anew with the flag and hides it meanwhile.
+        const bool shown = window->isVisible();
+        window->setWindowFlag(Qt::FramelessWindowHint, true);
+        if (shown)
+            window->show();
+    } else {
+        // The native window is made frameless when it is made, at the first
+        // show; setting the flag through Qt would re-parent the form first.
+        window->overrideWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
+    }
     setGeometry(window->rect());
     lower();
     window->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
+#include <QWindow>
 #include <gmock/gmock.h>
 
 #include "platform/ui/kit.h"
@@ -50,6 +51,8 @@ TEST(WindowEx, MakesTheFormFramelessAndCoversIt)
 {
     ControlForm form;
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    ASSERT_NE(form.windowHandle(), nullptr);
+    EXPECT_TRUE(form.windowHandle()->flags() & Qt::FramelessWindowHint) << "the shown window has a frame";
     EXPECT_EQ(form.窗口EX1.geometry(), form.rect());
     EXPECT_EQ(form.geometry(), QRect(50, 50, 380, 540));
     EXPECT_EQ(form.Title(), Gbk("控件"));
