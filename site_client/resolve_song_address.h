@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/net/held_body_limits.h"
 #include "platform/text/text.h"
 
 namespace site_client {
@@ -21,12 +22,19 @@ inline const platform::text::Text TokenEndMarker = "\"";
 // "sid=" + songId + "&str=" + token to the resolver, whose body (up to its
 // first NUL) is the result, unchecked. Nothing is encoded. Failures flow on as
 // values: no page or no token still posts an empty token; no answer gives the
-// empty text. Blocks the calling thread; keeps no state.
+// empty text. Blocks the calling thread; keeps no state. The page and the
+// post together take at most one held-body deadline, so a slow site holds
+// the caller no longer than a single page fetch may.
 platform::text::Text ResolveSongAddress(const platform::text::Text& songId);
 
 // The same, with the song number of the post taken from `postSongId` once
 // the page has arrived (the page address uses `songId`).
 platform::text::Text ResolveSongAddress(const platform::text::Text& songId,
                                         const std::function<platform::text::Text()>& postSongId);
+
+// The same within `limits`: its deadline covers the page and the post together.
+platform::text::Text ResolveSongAddress(const platform::text::Text& songId,
+                                        const std::function<platform::text::Text()>& postSongId,
+                                        const platform::net::HeldBodyLimits& limits);
 
 }  // namespace site_client

@@ -2,6 +2,7 @@
 // and resolver answer are set per case.
 #include "site_client/resolve_song_address.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -25,7 +26,8 @@ struct SeenRequest {
     std::string cookie;
 };
 
-// Serves /song/<anything> with `page` and POST /time.php with `answer`, and
+// Serves /song/<anything> with `page` and POST /time.php with `answer`, or,
+// when dripping, either of them as one byte every 50 ms for ever, and
 // records what arrives. Its address is the programs' site address for the
 // whole test program.
 class CraftedSite {
@@ -36,12 +38,12 @@ public:
             std::lock_guard lock(mutex_);
             Record(request);
             response.set_header("Set-Cookie", "sess=s3cr3t; Path=/");
-            response.set_content(page_, "text/html");
+            Answer(response, page_);
         });
         server_.Post("/time.php", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex_);
             Record(request);
-            response.set_content(answer_, "text/html");
+            Answer(response, answer_);
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         // The socket listens from the bind on: early connections wait in its backlog.
@@ -55,15 +57,17 @@ public:
     }
     ~CraftedSite()
     {
+        stopping_ = true;
         server_.stop();
         thread_.join();
     }
 
-    void Serve(std::string page, std::string answer)
+    void Serve(std::string page, std::string answer, bool drip = false)
     {
         std::lock_guard lock(mutex_);
         page_ = std::move(page);
         answer_ = std::move(answer);
+        dripping_ = drip;
         seen_.clear();
     }
     std::vector<SeenRequest> Seen() const
@@ -73,6 +77,18 @@ public:
     }
 
 private:
+    void Answer(httplib::Response& response, const std::string& content)
+    {
+        if (!dripping_) {
+            response.set_content(content, "text/html");
+            return;
+        }
+        response.set_chunked_content_provider("text/html", [this](std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return !stopping_ && sink.write("x", 1);
+        });
+    }
+
     void Record(const httplib::Request& request)
     {
         seen_.push_back({request.method, request.path, request.body, request.get_header_value("Cookie")});
@@ -85,6 +101,8 @@ private:
     std::string page_;
     std::string answer_;
     std::vector<SeenRequest> seen_;
+    bool dripping_ = false;
+    std::atomic<bool> stopping_{false};
 };
 
 CraftedSite& Site()
@@ -163,6 +181,22 @@ TEST(ResolveSongAddressTest, PostTakesSongNumberFromCallbackAfterThePage)
     EXPECT_EQ(requestsWhenAsked, 1u);
     EXPECT_EQ(seen[0].path, "/song/1");
     EXPECT_EQ(seen[1].body, "sid=2&str=t");
+}
+
+TEST(ResolveSongAddressTest, ADrippingSiteHoldsTheResolveNoLongerThanOneDeadline)
+{
+    // The page drips for the whole deadline, which leaves the post none: with
+    // a deadline of its own the post would drip on and give its bytes.
+    Site().Serve("", "", true);
+    platform::net::HeldBodyLimits limits;
+    limits.deadline = std::chrono::seconds(2);
+    const auto start = std::chrono::steady_clock::now();
+    const Text address = site_client::ResolveSongAddress("7", [] { return Text("7"); }, limits);
+    const auto took = std::chrono::steady_clock::now() - start;
+    Site().Serve("", "");
+    EXPECT_EQ(address, "");
+    EXPECT_GE(took, limits.deadline);
+    EXPECT_LT(took, limits.deadline + std::chrono::milliseconds(1500));
 }
 
 TEST(SiteAddressTest, EnvironmentOverridesTheBuildHostOnce)
