@@ -4,7 +4,6 @@
 #include <array>
 #include <initializer_list>
 #include <span>
-#include <vector>
 
 #include "platform/net/internet.h"
 #include "platform/text/text_ops.h"
@@ -42,17 +41,6 @@ bool HasStrayLineEnd(const Text& text) {
         }
     }
     return false;
-}
-
-// Header lines are bytes: a "\r\n" ends a line whatever byte comes before it.
-std::vector<Text> HeaderLines(const Text& text) {
-    std::vector<Text> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const auto end = std::min(text.find(LineEnd, start), text.size());
-        lines.push_back(text.substr(start, end - start));
-        start = end + LineEnd.size();
-    }
-    return lines;
 }
 
 Text Verb(HttpMethod method) {
@@ -166,7 +154,8 @@ Text CookieOfLine(const Text& line) {
 // Cookie line.
 Text CookiesOfResponse(const Text& responseHeaders) {
     Text cookies;
-    for (const Text& line : HeaderLines(responseHeaders)) {
+    for (const std::string_view view : net::HeaderLines(responseHeaders)) {
+        const Text line(view);
         if (!Contains(line, SetCookieName)) {
             continue;
         }

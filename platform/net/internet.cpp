@@ -173,6 +173,16 @@ bool HasControlByte(std::string_view text) {
     });
 }
 
+std::vector<std::string_view> HeaderLines(std::string_view block) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < block.size();) {
+        const std::size_t end = std::min(block.find("\r\n", start), block.size());
+        lines.push_back(block.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 InternetHandle InternetOpen(const std::optional<Text>& agent, std::uint32_t accessType,
                             const std::optional<Text>& proxy,
                             const std::optional<Text>& proxyBypass) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -109,6 +110,11 @@ bool InternetCloseHandle(InternetHandle handle);
 // Whether `text` holds a control byte (below 0x20, or 0x7F), which never
 // reaches a request line or a header line.
 bool HasControlByte(std::string_view text);
+
+// The lines of a block of header lines, each ended by "\r\n" (the last may
+// lack it). Header lines are bytes: a "\r\n" ends a line whatever byte comes
+// before it, and a lone CR or LF ends none.
+std::vector<std::string_view> HeaderLines(std::string_view block);
 
 // Ends every transfer in flight, on any thread, as a failed read.
 void AbortAllTransfers();

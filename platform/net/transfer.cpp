@@ -89,19 +89,14 @@ std::string WireHeaderLine(std::string_view line) {
     return std::string(line.substr(0, colon)) + ";";
 }
 
-// The lines of a request header block: CR LF ends a line. A line holding a
-// CR or LF of its own is not sent, so that no part of it reaches the server
-// as a line by itself; empty lines drop out.
+// The lines of a request header block that are sent. A line holding a CR or
+// LF of its own is not, so that no part of it reaches the server as a line
+// by itself; empty lines drop out.
 std::vector<std::string_view> BlockLines(std::string_view block) {
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start <= block.size();) {
-        const std::size_t end = std::min(block.find("\r\n", start), block.size());
-        const std::string_view line = block.substr(start, end - start);
-        if (!line.empty() && line.find_first_of("\r\n") == std::string_view::npos) {
-            lines.push_back(line);
-        }
-        start = end + 2;
-    }
+    std::vector<std::string_view> lines = HeaderLines(block);
+    std::erase_if(lines, [](std::string_view line) {
+        return line.empty() || line.find_first_of("\r\n") != std::string_view::npos;
+    });
     return lines;
 }
 
