@@ -1,9 +1,16 @@
 # Build settings shared by every target of the project.
 
+# The environment of every test; a sanitizer build adds the sanitizers'
+# settings, so its tests behave the same however ctest is run.
+set(LYRAFEN_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 if(LYRAFEN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  list(APPEND LYRAFEN_TEST_ENVIRONMENT
+    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endif()
 
 # The same warnings and checks for every target.
@@ -34,7 +41,13 @@ function(lyrafen_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT 120)
+  # The discovery passes each list item as a property of its own, so the
+  # environment, a list, is set by a file that ctest reads after it.
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(CONFIGURE OUTPUT ${environment_file} CONTENT
+    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[@LYRAFEN_TEST_ENVIRONMENT@]==])\n" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # lyrafen_make_mp3(<output> SECONDS <n> [FREQUENCY <hz>])
