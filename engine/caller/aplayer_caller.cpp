@@ -28,6 +28,14 @@ constexpr std::int32_t BufferedLengthConfig = 29;
 
 enum class Media { None, Opening, Loaded };
 
+// A seek is carried out after the call that asks for it has returned; until
+// then libmpv still shows the state from before it (at the end, say).
+enum class Seek {
+    None,    // none on its way
+    Asked,   // asked for, not yet taken in by libmpv
+    Queued,  // taken in; done when playback restarts
+};
+
 struct MpvDestroyer {
     void operator()(mpv_handle* mpv) const { mpv_terminate_destroy(mpv); }
 };
@@ -39,6 +47,12 @@ struct Instance {
     QPointer<QWidget> window;
     std::intptr_t windowHandle = 0;
     Media media = Media::None;
+    // libmpv numbers every file it is given (its playlist entry). Events name
+    // the file they belong to, or come after the start of it.
+    std::int64_t openedFile = 0;  // the file of the current opening
+    std::int64_t eventFile = 0;   // the file the events being read belong to
+    Seek seek = Seek::None;
+    std::uint64_t lastSeek = 0;  // the reply number of the last seek asked for
     std::int32_t logo = 0;
     std::map<std::int32_t, std::string> config;
     std::string handedOut;  // the last text given out; valid until the next call
@@ -87,6 +101,21 @@ void SetFlagProperty(mpv_handle* mpv, const char* name, bool on)
     mpv_set_property(mpv, name, MPV_FORMAT_FLAG, &value);
 }
 
+// The playlist entry that a "loadfile" command's result names; 0 for none.
+std::int64_t FileNumber(const mpv_node& result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP) {
+        return 0;
+    }
+    const mpv_node_list& map = *result.u.list;
+    for (int i = 0; i < map.num; ++i) {
+        if (std::string_view(map.keys[i]) == "playlist_entry_id" && map.values[i].format == MPV_FORMAT_INT64) {
+            return map.values[i].u.int64;
+        }
+    }
+    return 0;
+}
+
 std::int32_t Milliseconds(double seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0) {
@@ -95,19 +124,48 @@ std::int32_t Milliseconds(double seconds)
     return static_cast<std::int32_t>(std::min<long long>(std::llround(seconds * 1000.0), INT32_MAX));
 }
 
-// Takes in what happened since the last call: a loaded file, or a failed one.
+// Takes in what happened since the last call: the current file loaded or
+// failed, a seek taken in or done. Events of files opened before the current
+// one, and of seeks asked for before the last, change nothing.
 void TakeEvents(Instance& instance)
 {
     for (;;) {
         const mpv_event* event = mpv_wait_event(instance.mpv.get(), 0);
-        if (event->event_id == MPV_EVENT_NONE) {
+        switch (event->event_id) {
+        case MPV_EVENT_NONE:
             return;
+        case MPV_EVENT_START_FILE:
+            instance.eventFile = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
+            break;
+        case MPV_EVENT_FILE_LOADED:
+            if (instance.media == Media::Opening && instance.eventFile == instance.openedFile) {
+                instance.media = Media::Loaded;
+            }
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            if (end->playlist_entry_id != instance.openedFile) {
+                break;
+            }
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                instance.media = Media::None;
+            } else if (end->reason == MPV_END_FILE_REASON_REDIRECT && end->playlist_insert_id > 0) {
+                instance.openedFile = end->playlist_insert_id;  // a list: its first entry plays
+            }
+            break;
         }
-        if (event->event_id == MPV_EVENT_FILE_LOADED) {
-            instance.media = Media::Loaded;
-        } else if (event->event_id == MPV_EVENT_END_FILE &&
-                   static_cast<const mpv_event_end_file*>(event->data)->reason == MPV_END_FILE_REASON_ERROR) {
-            instance.media = Media::None;
+        case MPV_EVENT_SET_PROPERTY_REPLY:
+            if (instance.seek == Seek::Asked && event->reply_userdata == instance.lastSeek) {
+                instance.seek = event->error < 0 ? Seek::None : Seek::Queued;
+            }
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (instance.seek == Seek::Queued) {
+                instance.seek = Seek::None;
+            }
+            break;
+        default:
+            break;
         }
     }
 }
@@ -166,7 +224,8 @@ std::int32_t StateOf(Instance& instance)
     case Media::Loaded:
         break;
     }
-    if (FlagProperty(instance.mpv.get(), "eof-reached")) {
+    // A seek on its way leaves the end: the state is the one it leads to.
+    if (instance.seek == Seek::None && FlagProperty(instance.mpv.get(), "eof-reached")) {
         return Ended;
     }
     return FlagProperty(instance.mpv.get(), "pause") ? Paused : Playing;
@@ -196,7 +255,9 @@ std::int32_t APlayer_Create(std::intptr_t parent, std::int32_t x, std::int32_t y
                             std::int32_t, std::int32_t, std::int32_t)
 {
     auto instance = std::make_unique<Instance>();
-    instance->mpv = MpvPointer(platform::media::CreateAudioPlayer());
+    // Left at the end, libmpv keeps the pause as it was: a seek from there
+    // plays on, unless playing was paused before.
+    instance->mpv = MpvPointer(platform::media::CreateAudioPlayer({{"keep-open-pause", "no"}}));
     if (!instance->mpv) {
         return 0;
     }
@@ -228,10 +289,14 @@ std::int32_t APlayer_OpenA(std::int32_t handle, const char* address)
         const std::string target = platform::media::WithLowerCaseScheme(address);
         const char* command[] = {"loadfile", target.c_str(), "replace", nullptr};
         SetFlagProperty(instance.mpv.get(), "pause", false);
-        if (mpv_command(instance.mpv.get(), command) < 0) {
+        mpv_node result{};
+        if (mpv_command_ret(instance.mpv.get(), command, &result) < 0) {
             return 0;
         }
+        instance.openedFile = FileNumber(result);
+        mpv_free_node_contents(&result);
         instance.media = Media::Opening;
+        instance.seek = Seek::None;
         return 1;
     });
 }
@@ -242,6 +307,8 @@ void APlayer_Close(std::int32_t handle)
         const char* command[] = {"stop", nullptr};
         mpv_command(instance.mpv.get(), command);
         instance.media = Media::None;
+        instance.openedFile = 0;
+        instance.seek = Seek::None;
     });
 }
 
@@ -291,7 +358,11 @@ void APlayer_SetPosition(std::int32_t handle, std::int32_t position)
 {
     WithInstance(handle, [position](Instance& instance) {
         double seconds = std::max(position, 0) / 1000.0;
-        mpv_set_property(instance.mpv.get(), "time-pos", MPV_FORMAT_DOUBLE, &seconds);
+        // libmpv refuses seeks in a file that cannot seek, without a word.
+        const bool seeks = instance.media == Media::Loaded && FlagProperty(instance.mpv.get(), "seekable");
+        const std::uint64_t reply = ++instance.lastSeek;
+        const bool asked = mpv_set_property_async(instance.mpv.get(), reply, "time-pos", MPV_FORMAT_DOUBLE, &seconds) >= 0;
+        instance.seek = seeks && asked ? Seek::Asked : Seek::None;
     });
 }
 

@@ -48,6 +48,8 @@ APLAYER_EXPORT std::intptr_t APlayer_GetWindow(std::int32_t handle);
 // Starts fetching and playing `address` at once. Gives 1 when opening began,
 // 0 when the address was refused.
 APLAYER_EXPORT std::int32_t APlayer_OpenA(std::int32_t handle, const char* address);
+// Stops the media: the state is 0 from then on, also for a file still being
+// opened, until the next open.
 APLAYER_EXPORT void APlayer_Close(std::int32_t handle);
 APLAYER_EXPORT void APlayer_Play(std::int32_t handle);
 APLAYER_EXPORT void APlayer_Pause(std::int32_t handle);
@@ -58,7 +60,9 @@ APLAYER_EXPORT std::int32_t APlayer_SetCustomLogo(std::int32_t handle, std::int3
 APLAYER_EXPORT std::int32_t APlayer_GetState(std::int32_t handle);
 APLAYER_EXPORT std::int32_t APlayer_GetDuration(std::int32_t handle);
 APLAYER_EXPORT std::int32_t APlayer_GetPosition(std::int32_t handle);
-// Seeks to the absolute position `position` (milliseconds).
+// Seeks to the absolute position `position` (milliseconds). Play goes on from
+// there, also after the end (state 6), unless it was paused; the state reads
+// 5 or 2 (not 6) as soon as this returns.
 APLAYER_EXPORT void APlayer_SetPosition(std::int32_t handle, std::int32_t position);
 APLAYER_EXPORT std::int32_t APlayer_GetVideoWidth(std::int32_t handle);
 APLAYER_EXPORT std::int32_t APlayer_GetVideoHeight(std::int32_t handle);

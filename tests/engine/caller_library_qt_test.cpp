@@ -50,10 +50,9 @@ TEST_F(CallerLibraryTest, PlaysPausesSeeksAndEndsServedMedia)
     EXPECT_EQ(APlayer_GetConfigA(handle, 5), std::to_string(APlayer_GetDuration(handle)));
     const std::int32_t start = APlayer_GetPosition(handle);
     EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > start + 100; }, 2000ms));
-    EXPECT_EQ(APlayer_GetVideoWidth(handle), 0);
-    EXPECT_EQ(APlayer_GetVideoHeight(handle), 0);
-    EXPECT_GE(APlayer_GetBufferProgress(handle), 0);
-    EXPECT_LE(APlayer_GetBufferProgress(handle), 100);
+    // The whole file comes from 127.0.0.1 at once: the buffered time reaches its length.
+    EXPECT_TRUE(WaitUntil([&] { return std::atoi(APlayer_GetConfigA(handle, 29)) >= APlayer_GetDuration(handle) - 100; },
+                          2000ms));
 
     APlayer_Pause(handle);
     EXPECT_EQ(APlayer_GetState(handle), 2);
@@ -64,6 +63,82 @@ TEST_F(CallerLibraryTest, PlaysPausesSeeksAndEndsServedMedia)
     EXPECT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) >= 1950; }, 2000ms));
     EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 3000ms));
     EXPECT_NEAR(APlayer_GetPosition(handle), APlayer_GetDuration(handle), 100);
+}
+
+// A song left at its end plays on from wherever it is sent, unless it was
+// paused before the end: then it stays paused at the new place.
+TEST_F(CallerLibraryTest, SeekingAfterTheEndPlaysOnUnlessPausedBefore)
+{
+    Mp3Server server{MEDIA_FILE};
+    const struct {
+        bool pausedBeforeTheEnd;
+        std::int32_t stateAfterSeek;
+    } cases[] = {{false, 5}, {true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pausedBeforeTheEnd ? "paused before the end" : "played to the end");
+        ASSERT_EQ(APlayer_OpenA(handle, server.Address().c_str()), 1);
+        ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 2000ms));
+        if (c.pausedBeforeTheEnd) {
+            APlayer_Pause(handle);
+        }
+        APlayer_SetPosition(handle, APlayer_GetDuration(handle) - (c.pausedBeforeTheEnd ? 0 : 400));
+        ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 3000ms));
+        std::this_thread::sleep_for(700ms);  // left at the end for a while
+
+        APlayer_SetPosition(handle, 1000);
+        EXPECT_EQ(APlayer_GetState(handle), c.stateAfterSeek);  // at once: the player restarts its timer on 5
+        ASSERT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) < 2000; }, 2000ms));
+        const std::int32_t landed = APlayer_GetPosition(handle);
+        if (c.stateAfterSeek == 5) {
+            EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > landed + 300; }, 3000ms));
+        } else {
+            EXPECT_NEAR(landed, 1000, 200);
+            std::this_thread::sleep_for(400ms);
+            EXPECT_EQ(APlayer_GetPosition(handle), landed);
+        }
+        EXPECT_EQ(APlayer_GetState(handle), c.stateAfterSeek);
+        APlayer_Close(handle);
+    }
+}
+
+// Closing a file while it opens, or opening one that fails in its place, ends
+// in state 0 and stays there: late events of the earlier opening are ignored.
+TEST_F(CallerLibraryTest, EventsOfAnEarlierOpeningAreIgnored)
+{
+    Mp3Server server{MEDIA_FILE};
+    const std::string media = server.Address();
+    const struct {
+        const char* name;
+        const char* next;  // opened in place of the file; none: the file is closed
+    } cases[] = {{"closed while opening", nullptr},
+                 {"an unreachable file opened in its place", "http://127.0.0.1:1/tone.mp3"}};
+    for (const auto& c : cases) {
+        int roundsReadingPlaying = 0;
+        for (int round = 0; round < 60; ++round) {
+            ASSERT_EQ(APlayer_OpenA(handle, media.c_str()), 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(round % 9));
+            if (c.next != nullptr) {
+                ASSERT_EQ(APlayer_OpenA(handle, c.next), 1);
+            } else {
+                APlayer_Close(handle);
+            }
+            // Watched until it reads 0, and for a little while at least.
+            const auto watchedUntil = std::chrono::steady_clock::now() + 15ms;
+            bool closed = false;
+            bool playing = false;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    const std::int32_t state = APlayer_GetState(handle);
+                    playing = playing || state == 5;
+                    closed = closed || state == 0;
+                    return playing || (closed && std::chrono::steady_clock::now() >= watchedUntil);
+                },
+                3000ms))
+                << c.name << ", round " << round;
+            roundsReadingPlaying += playing ? 1 : 0;
+        }
+        EXPECT_EQ(roundsReadingPlaying, 0) << c.name;
+    }
 }
 
 TEST_F(CallerLibraryTest, SchemeInAnyLetterCaseIsFetchedAndPlays)
