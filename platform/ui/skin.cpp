@@ -71,6 +71,8 @@ void PaintDash(QPainter& painter, const QRectF& box)
 void PaintTitleBar(QPainter& painter, const QRectF& bar, const QString& title,
                    const QRectF& closeButton, const QRectF* minimizeButton)
 {
+    // The caller's pen, brush and font are its own again afterwards.
+    painter.save();
     painter.fillRect(bar, skin::TitleBar);
     painter.setPen(QPen(skin::Accent, 2));
     painter.drawLine(QPointF(bar.left(), bar.bottom()), QPointF(bar.right(), bar.bottom()));
@@ -98,6 +100,7 @@ void PaintTitleBar(QPainter& painter, const QRectF& bar, const QString& title,
     PaintCross(painter, closeButton);
     if (minimizeButton != nullptr)
         PaintDash(painter, *minimizeButton);
+    painter.restore();
 }
 
 }  // namespace platform::ui

@@ -31,7 +31,8 @@ const QString& KitStyleSheet();
 QColor FromColorRef(std::uint32_t color);
 
 // Draws the title bar `bar` with an emblem and `title`, a cross in
-// `closeButton` and, when given, a dash in `minimizeButton`.
+// `closeButton` and, when given, a dash in `minimizeButton`. The painter's
+// state is left as it was found.
 void PaintTitleBar(QPainter& painter, const QRectF& bar, const QString& title,
                    const QRectF& closeButton, const QRectF* minimizeButton);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -130,6 +131,55 @@ TEST(KitMessageBox, ShowsTheKitsButtonsAndGivesThePressedOne)
     }
     ui_test::WhenOpen<QDialog>([](QDialog* box) { QTest::keyClick(box, Qt::Key_Escape); });
     EXPECT_EQ(exui_xinxikuangEX_qitamingling("x", 1, "t"), AnswerCancel);
+}
+
+// The kit box as the user sees it: the title bar band at the top in the
+// title-bar colour, with the title and the close cross painted in it, and the
+// message under the band on the box's background.
+TEST(KitMessageBox, PaintsItsTitleBarAndTheMessageUnderIt)
+{
+    const QColor titleBar(0x16, 0x18, 0x1d);
+    const QColor text(0xdc, 0xdc, 0xdc);
+    const QColor cross(0x8a, 0x92, 0x9e);
+    const QColor background(0x1d, 0x20, 0x26);
+    const auto near = [](QRgb pixel, const QColor& colour) {
+        return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
+                   std::abs(qBlue(pixel) - colour.blue()) <= 60;
+    };
+    const auto count = [&](const QImage& image, const QRect& area, const QColor& colour) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found += near(image.pixel(x, y), colour);
+        return found;
+    };
+    QImage image;
+    QRect messageArea;
+    ui_test::WhenOpen<QDialog>([&](QDialog* box) {
+        image = box->grab().toImage();
+        if (const QLabel* message = box->findChild<QLabel*>(QStringLiteral("KitBoxText")))
+            messageArea = message->geometry();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ui_test::OnWorker([] { exui_xinxikuangEX_qitamingling(Gbk("下载成功"), 1, "Tavik"); });
+
+    // The band: the rows under the top border painted in the title-bar colour.
+    int band = 1;
+    while (band < image.height() && image.pixel(4, band) == titleBar.rgb())
+        ++band;
+    ASSERT_GE(band, 16);
+    ASSERT_LT(band, image.height() / 2);
+    const int width = image.width();
+    const QRect titleArea(0, 0, width - band, band);
+    const QRect closeArea(width - band, 0, band, band);
+    EXPECT_GT(count(image, titleArea, titleBar), titleArea.width() * titleArea.height() / 2);
+    EXPECT_GE(count(image, titleArea, text), 10) << "the title in the bar";
+    EXPECT_GE(count(image, closeArea, cross), 6) << "the close cross";
+
+    ASSERT_FALSE(messageArea.isEmpty());
+    EXPECT_GT(messageArea.top(), band);
+    EXPECT_GE(count(image, messageArea, text), 10) << "the message";
+    EXPECT_GT(count(image, messageArea, background), messageArea.width() * messageArea.height() / 2);
 }
 
 // Each test starts in a folder of its own and gets its current directory back.
