@@ -107,6 +107,7 @@ private:
                  std::function<void()> onYes)
     {
         auto* box = new QMessageBox(icon, windowTitle(), text, buttons, this);
+        ApplyKitPalette(*box);
         box->setWindowModality(Qt::WindowModal);
         connect(box, &QMessageBox::finished, this, [box, onYes = std::move(onYes)] {
             if (onYes && box->clickedButton() == box->button(QMessageBox::Yes))
@@ -129,7 +130,8 @@ void Configure(FileDialog& dialog, const CommonDlgSettings& settings)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked by FileDialog::accept
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setStyleSheet(KitStyleSheet());
+    ApplyKitPalette(dialog);
+    dialog.setStyleSheet(DialogStyleSheet());
     if (!settings.title.empty())
         dialog.setWindowTitle(ToQString(settings.title));
     const QStringList filters = NameFilters(ToQString(settings.filter));
