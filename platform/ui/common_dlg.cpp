@@ -39,7 +39,8 @@ QStringList NameFilters(const QString& filter)
 // or the file clicked in the list, which Qt copies into it), relative to the
 // folder shown; a folder named there is opened. The checks of the settings
 // run before the dialog closes; their questions and warnings are modal to the
-// dialog alone and do not hold up the window thread.
+// dialog alone and do not hold up the window thread. They are QFileDialog's
+// own texts, so that Qt's translation shows them in the user's language.
 class FileDialog : public QFileDialog {
 public:
     FileDialog(QWidget* owner, CommonDlgSettings settings)
@@ -74,7 +75,8 @@ private:
     void Check(const QFileInfo& file)
     {
         if (settings_.pathMustExist && !file.absoluteDir().exists())
-            return Refuse(tr("The folder %1 does not exist.").arg(file.absolutePath()));
+            return Refuse(tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                              .arg(file.absolutePath()));
         if (settings_.type == CommonDlgType::Save) {
             if (file.exists() && settings_.overwritePrompt)
                 return Ask(tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()), file);
@@ -83,7 +85,7 @@ private:
         if (file.exists())
             return Choose(file);
         if (settings_.fileMustExist)
-            return Refuse(tr("The file %1 does not exist.").arg(file.fileName()));
+            return Refuse(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(file.fileName()));
         if (settings_.createPrompt)
             return Ask(tr("Create the file %1?").arg(file.fileName()), file);
         Choose(file);
