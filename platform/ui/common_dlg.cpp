@@ -39,7 +39,8 @@ QStringList NameFilters(const QString& filter)
 // or the file clicked in the list, which Qt copies into it), relative to the
 // folder shown; a folder named there is opened. The checks of the settings
 // run before the dialog closes; their questions and warnings are modal to the
-// dialog alone and do not hold up the window thread.
+// dialog alone and do not hold up the window thread. They are QFileDialog's
+// own texts, so that Qt's translation shows them in the user's language.
 class FileDialog : public QFileDialog {
 public:
     FileDialog(QWidget* owner, CommonDlgSettings settings)
@@ -74,7 +75,8 @@ private:
     void Check(const QFileInfo& file)
     {
         if (settings_.pathMustExist && !file.absoluteDir().exists())
-            return Refuse(tr("The folder %1 does not exist.").arg(file.absolutePath()));
+            return Refuse(tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                              .arg(file.absolutePath()));
         if (settings_.type == CommonDlgType::Save) {
             if (file.exists() && settings_.overwritePrompt)
                 return Ask(tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()), file);
@@ -83,7 +85,7 @@ private:
         if (file.exists())
             return Choose(file);
         if (settings_.fileMustExist)
-            return Refuse(tr("The file %1 does not exist.").arg(file.fileName()));
+            return Refuse(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(file.fileName()));
         if (settings_.createPrompt)
             return Ask(tr("Create the file %1?").arg(file.fileName()), file);
         Choose(file);
@@ -107,6 +109,7 @@ private:
                  std::function<void()> onYes)
     {
         auto* box = new QMessageBox(icon, windowTitle(), text, buttons, this);
+        ApplyKitPalette(*box);
         box->setWindowModality(Qt::WindowModal);
         connect(box, &QMessageBox::finished, this, [box, onYes = std::move(onYes)] {
             if (onYes && box->clickedButton() == box->button(QMessageBox::Yes))
@@ -129,7 +132,8 @@ void Configure(FileDialog& dialog, const CommonDlgSettings& settings)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked by FileDialog::accept
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setStyleSheet(KitStyleSheet());
+    ApplyKitPalette(dialog);
+    dialog.setStyleSheet(DialogStyleSheet());
     if (!settings.title.empty())
         dialog.setWindowTitle(ToQString(settings.title));
     const QStringList filters = NameFilters(ToQString(settings.filter));

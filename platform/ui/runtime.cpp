@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "platform/sys/fatal_error.h"
 #include "platform/sys/stop_signals.h"
@@ -32,6 +35,22 @@ void EnsureApplication()
     static char programName[] = "lyrafen";
     static char* arguments[] = {programName, nullptr};
     new QApplication(argumentCount, arguments);
+}
+
+// Qt's own texts (the file dialog's, the standard buttons') in the language
+// of the system, where Qt's translations hold it; in English elsewhere.
+void InstallQtTranslation()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    auto* translation = new QTranslator(qApp);
+    if (translation->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translation);
+    else
+        delete translation;
 }
 
 void PresentFatalError(const text::Text& message)
@@ -95,6 +114,7 @@ void LoadWindowTemplates()
     std::error_code ignored;
     std::filesystem::current_path(text::GbkToUtf8(platform::sys::RunDirectory()), ignored);
     EnsureApplication();
+    InstallQtTranslation();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     platform::sys::SetFatalErrorPresenter(&PresentFatalError);

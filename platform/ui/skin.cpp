@@ -1,7 +1,9 @@
 #include "platform/ui/skin.h"
 
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
+#include <QWidget>
 
 namespace platform::ui {
 
@@ -43,6 +45,66 @@ QDialog { background: #1d2026; }
     return sheet;
 }
 
+namespace {
+
+QPalette KitPalette()
+{
+    QPalette palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor& text = disabled ? skin::DisabledText : skin::Text;
+        palette.setColor(group, QPalette::Window, skin::Background);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Base, skin::Panel);
+        palette.setColor(group, QPalette::AlternateBase, QColor(0x2b, 0x30, 0x39));
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::PlaceholderText, skin::DisabledText);
+        palette.setColor(group, QPalette::Button, skin::Button);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::BrightText, skin::SelectedText);
+        palette.setColor(group, QPalette::Highlight, disabled ? skin::Border : skin::AccentDim);
+        palette.setColor(group, QPalette::HighlightedText, disabled ? skin::Text : skin::SelectedText);
+        palette.setColor(group, QPalette::ToolTipBase, skin::Panel);
+        palette.setColor(group, QPalette::ToolTipText, skin::Text);
+        palette.setColor(group, QPalette::Link, skin::Accent);
+        palette.setColor(group, QPalette::LinkVisited, skin::Accent);
+        palette.setColor(group, QPalette::Light, QColor(0x4a, 0x51, 0x5d));
+        palette.setColor(group, QPalette::Midlight, skin::Border);
+        palette.setColor(group, QPalette::Mid, QColor(0x2a, 0x2e, 0x36));
+        palette.setColor(group, QPalette::Dark, QColor(0x15, 0x17, 0x1b));
+        palette.setColor(group, QPalette::Shadow, QColor(0x0b, 0x0c, 0x0e));
+    }
+    return palette;
+}
+
+}  // namespace
+
+void ApplyKitPalette(QWidget& window)
+{
+    const QPalette palette = KitPalette();
+    window.setPalette(palette);
+    for (QWidget* part : window.findChildren<QWidget*>())
+        part->setPalette(palette);
+}
+
+const QString& DialogStyleSheet()
+{
+    static const QString sheet = KitStyleSheet() + QStringLiteral(R"(
+QWidget:disabled { color: #a0a6b0; }
+QLineEdit, QComboBox, QAbstractItemView {
+    selection-background-color: #1f6e55; selection-color: #ffffff;
+}
+QLineEdit { background: #262a32; }
+QComboBox { background: #2f343d; }
+QAbstractItemView { background: #262a32; alternate-background-color: #2b3039; outline: 0; }
+QToolButton { background: #2f343d; border: 1px solid #3a404a; border-radius: 3px; padding: 2px; }
+QToolButton:hover { border-color: #2ec48f; }
+QToolButton:checked, QToolButton:pressed { background: #1f6e55; }
+QPushButton:disabled { background: #262a32; }
+)");
+    return sheet;
+}
+
 QColor FromColorRef(std::uint32_t color)
 {
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
@@ -71,6 +133,8 @@ void PaintDash(QPainter& painter, const QRectF& box)
 void PaintTitleBar(QPainter& painter, const QRectF& bar, const QString& title,
                    const QRectF& closeButton, const QRectF* minimizeButton)
 {
+    // The caller's pen, brush and font are its own again afterwards.
+    painter.save();
     painter.fillRect(bar, skin::TitleBar);
     painter.setPen(QPen(skin::Accent, 2));
     painter.drawLine(QPointF(bar.left(), bar.bottom()), QPointF(bar.right(), bar.bottom()));
@@ -98,6 +162,7 @@ void PaintTitleBar(QPainter& painter, const QRectF& bar, const QString& title,
     PaintCross(painter, closeButton);
     if (minimizeButton != nullptr)
         PaintDash(painter, *minimizeButton);
+    painter.restore();
 }
 
 }  // namespace platform::ui

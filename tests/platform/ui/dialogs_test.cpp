@@ -1,25 +1,32 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <gmock/gmock.h>
 
 #include "platform/text/code_page.h"
@@ -130,6 +137,55 @@ TEST(KitMessageBox, ShowsTheKitsButtonsAndGivesThePressedOne)
     }
     ui_test::WhenOpen<QDialog>([](QDialog* box) { QTest::keyClick(box, Qt::Key_Escape); });
     EXPECT_EQ(exui_xinxikuangEX_qitamingling("x", 1, "t"), AnswerCancel);
+}
+
+// The kit box as the user sees it: the title bar band at the top in the
+// title-bar colour, with the title and the close cross painted in it, and the
+// message under the band on the box's background.
+TEST(KitMessageBox, PaintsItsTitleBarAndTheMessageUnderIt)
+{
+    const QColor titleBar(0x16, 0x18, 0x1d);
+    const QColor text(0xdc, 0xdc, 0xdc);
+    const QColor cross(0x8a, 0x92, 0x9e);
+    const QColor background(0x1d, 0x20, 0x26);
+    const auto near = [](QRgb pixel, const QColor& colour) {
+        return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
+                   std::abs(qBlue(pixel) - colour.blue()) <= 60;
+    };
+    const auto count = [&](const QImage& image, const QRect& area, const QColor& colour) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found += near(image.pixel(x, y), colour);
+        return found;
+    };
+    QImage image;
+    QRect messageArea;
+    ui_test::WhenOpen<QDialog>([&](QDialog* box) {
+        image = box->grab().toImage();
+        if (const QLabel* message = box->findChild<QLabel*>(QStringLiteral("KitBoxText")))
+            messageArea = message->geometry();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ui_test::OnWorker([] { exui_xinxikuangEX_qitamingling(Gbk("下载成功"), 1, "Tavik"); });
+
+    // The band: the rows under the top border painted in the title-bar colour.
+    int band = 1;
+    while (band < image.height() && image.pixel(4, band) == titleBar.rgb())
+        ++band;
+    ASSERT_GE(band, 16);
+    ASSERT_LT(band, image.height() / 2);
+    const int width = image.width();
+    const QRect titleArea(0, 0, width - band, band);
+    const QRect closeArea(width - band, 0, band, band);
+    EXPECT_GT(count(image, titleArea, titleBar), titleArea.width() * titleArea.height() / 2);
+    EXPECT_GE(count(image, titleArea, text), 10) << "the title in the bar";
+    EXPECT_GE(count(image, closeArea, cross), 6) << "the close cross";
+
+    ASSERT_FALSE(messageArea.isEmpty());
+    EXPECT_GT(messageArea.top(), band);
+    EXPECT_GE(count(image, messageArea, text), 10) << "the message";
+    EXPECT_GT(count(image, messageArea, background), messageArea.width() * messageArea.height() / 2);
 }
 
 // Each test starts in a folder of its own and gets its current directory back.
@@ -295,6 +351,144 @@ TEST_F(CommonDlgTest, AWorkersBoxOrDialogLeavesTheMainWindowUsable)
         ASSERT_TRUE(worker.WaitDone()) << name;
         EXPECT_TRUE(cancelled) << name;
     }
+}
+
+// The contrast ratio of two colours (WCAG 2): from 1 (the same lightness) to 21
+// (black on white); 4.5 is the least that reads well as small text.
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// A text colour and the background that it is drawn on.
+struct ColourPair {
+    QString where;
+    QColor text;
+    QColor background;
+};
+
+// The pairs that `widget` draws its texts with once polished, in every state:
+// normal, selected and disabled, in the active and the inactive window.
+// `selects`: the widget shows selected text.
+std::vector<ColourPair> PairsOf(QWidget* widget, const QString& name, QPalette::ColorRole text,
+                                QPalette::ColorRole background, bool selects = true)
+{
+    widget->ensurePolished();
+    const QPalette palette = widget->palette();
+    std::vector<ColourPair> pairs;
+    for (const auto& [group, state] : {std::pair{QPalette::Active, "active"}, std::pair{QPalette::Inactive, "inactive"}}) {
+        pairs.push_back({name + " " + state, palette.color(group, text), palette.color(group, background)});
+        if (selects)
+            pairs.push_back({name + " selected " + state, palette.color(group, QPalette::HighlightedText),
+                             palette.color(group, QPalette::Highlight)});
+    }
+    pairs.push_back({name + " disabled", palette.color(QPalette::Disabled, text),
+                     palette.color(QPalette::Disabled, background)});
+    return pairs;
+}
+
+// The pairs of the labels that show a text and of the buttons in `window`.
+std::vector<ColourPair> LabelAndButtonPairs(const QWidget& window)
+{
+    std::vector<ColourPair> pairs;
+    const auto add = [&](const std::vector<ColourPair>& more) { pairs.insert(pairs.end(), more.begin(), more.end()); };
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            add(PairsOf(label, label->text(), QPalette::WindowText, QPalette::Window, false));
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        add(PairsOf(button, button->objectName() + " " + button->text(), QPalette::ButtonText, QPalette::Button, false));
+    return pairs;
+}
+
+// The most frequent colour in `area` of `image` (the background) and the
+// colour that stands out most from it (the text).
+std::pair<QColor, QColor> DrawnColours(const QImage& image, const QRect& area)
+{
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QColor background(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                return a.second < b.second;
+                            })->first);
+    QColor text = background;
+    for (const auto& [pixel, count] : counts)
+        if (Contrast(QColor(pixel), background) > Contrast(text, background))
+            text = QColor(pixel);
+    return {background, text};
+}
+
+// Every text of the save dialog reads well on what it is drawn on: the file
+// list in both views, the folder box, the name field, the type box, their
+// popups, the labels and the buttons; the questions it asks too.
+TEST_F(CommonDlgTest, EveryTextOfTheDialogIsReadable)
+{
+    for (const char* name : {"第一首歌.mp3", "第二首歌.mp3"})
+        std::ofstream(Path(QString::fromUtf8(name)).toStdString()) << "x";
+    CommonDlg dialog(nullptr, SaveSettings());
+    ui_test::WorkerCall worker([&] { OpenCommonDialog(dialog); });
+    ASSERT_TRUE(ui_test::WaitUntil([] { return ui_test::OpenWindow<QFileDialog>() != nullptr; }));
+    QFileDialog* box = ui_test::OpenWindow<QFileDialog>();
+    auto* list = box->findChild<QListView*>(QStringLiteral("listView"));
+    auto* tree = box->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* folderBox = box->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    auto* typeBox = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* sidebar = box->findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_TRUE(list != nullptr && tree != nullptr && folderBox != nullptr && typeBox != nullptr && sidebar != nullptr);
+
+    std::vector<ColourPair> pairs;
+    const auto add = [&](const std::vector<ColourPair>& more) { pairs.insert(pairs.end(), more.begin(), more.end()); };
+    add(PairsOf(list, "file list", QPalette::Text, QPalette::Base));
+    add(PairsOf(tree, "detail list", QPalette::Text, QPalette::Base));
+    add(PairsOf(sidebar, "sidebar", QPalette::Text, QPalette::Base));
+    add(PairsOf(NameBox(box), "file name", QPalette::Text, QPalette::Base));
+    add(PairsOf(NameBox(box), "file name hint", QPalette::PlaceholderText, QPalette::Base));
+    for (QComboBox* combo : {folderBox, typeBox}) {
+        add(PairsOf(combo, combo->objectName(), QPalette::ButtonText, QPalette::Button, false));
+        add(PairsOf(combo->view(), combo->objectName() + " popup", QPalette::Text, QPalette::Base));
+    }
+    add(LabelAndButtonPairs(*box));
+    // The entries as drawn in either view, once the first is clicked.
+    for (const auto& [mode, view] : {std::pair<QFileDialog::ViewMode, QAbstractItemView*>{QFileDialog::List, list},
+                                     std::pair<QFileDialog::ViewMode, QAbstractItemView*>{QFileDialog::Detail, tree}}) {
+        box->setViewMode(mode);
+        ASSERT_TRUE(ui_test::WaitUntil([&] { return view->isVisible() && view->model()->rowCount(view->rootIndex()) == 2; }));
+        const auto entry = [&](int row) { return view->model()->index(row, 0, view->rootIndex()); };
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry(0)).center());
+        const QImage image = view->viewport()->grab().toImage();
+        const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        for (int row = 0; row < 2; ++row) {
+            const bool chosen = row == 0;
+            EXPECT_EQ(view->selectionModel()->isSelected(entry(row)), chosen) << mode << " " << row;
+            // The entry's name, right of its icon.
+            const QRect name = view->visualRect(entry(row)).adjusted(icon + 8, 2, -2, -2);
+            const auto [background, text] = DrawnColours(image, name);
+            EXPECT_EQ(background, view->palette().color(chosen ? QPalette::Highlight : QPalette::Base)) << mode << " " << row;
+            EXPECT_GE(Contrast(text, background), 4.5)
+                << mode << " " << row << ": " << text.name().toStdString() << " on " << background.name().toStdString();
+        }
+    }
+    // The question before the file clicked last is replaced.
+    ASSERT_EQ(NameBox(box)->text(), QStringLiteral("第一首歌.mp3"));
+    QTest::keyClick(NameBox(box), Qt::Key_Return);
+    ASSERT_TRUE(ui_test::WaitUntil([] { return ui_test::OpenWindow<QMessageBox>() != nullptr; }));
+    auto* question = ui_test::OpenWindow<QMessageBox>();
+    add(LabelAndButtonPairs(*question));
+    QTest::keyClick(question, Qt::Key_Escape);
+
+    for (const ColourPair& pair : pairs)
+        EXPECT_GE(Contrast(pair.text, pair.background), 4.5)
+            << pair.where.toStdString() << ": " << pair.text.name().toStdString() << " on "
+            << pair.background.name().toStdString();
+
+    QTest::keyClick(NameBox(box), Qt::Key_Escape);
+    ASSERT_TRUE(worker.WaitDone());
 }
 
 // The visible save dialog not among `known`, or null.

@@ -15,6 +15,8 @@
 #include <thread>
 
 #include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -158,6 +160,33 @@ TEST_F(RuntimeTest, StartUpMakesTheProgramsDirectoryCurrent)
               std::filesystem::path(platform::text::GbkToUtf8(platform::sys::RunDirectory())));
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("WenQuanYi Micro Hei"));
     std::filesystem::current_path(start);
+}
+
+// After start-up Qt's own texts, those of the save dialog among them, are in
+// the system's language where Qt's translations hold it, in English elsewhere.
+TEST_F(RuntimeTest, TheSaveDialogSpeaksTheSystemsLanguage)
+{
+    const QString english = QStringLiteral(
+        "Save As\n&Save Cancel\nsong.mp3 already exists.|Do you want to replace it?\n&Yes &No\n"
+        "%1/missing|Directory not found.|Please verify the correct directory name was given.\n");
+    const QString chinese = QStringLiteral("另存为\n保存(&S) 取消\nsong.mp3 已存在。|您想要替换它吗？\n是(&Y) 否(&N)\n"
+                                           "%1/missing|目录未找到。|请检查指定的目录名是否正确。\n");
+    for (const auto& [language, expected] : {std::pair{"zh_CN.UTF-8", chinese}, std::pair{"C", english},
+                                             std::pair{"xx_YY.UTF-8", english}}) {
+        SCOPED_TRACE(language);
+        QTemporaryDir folder;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(language));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(DIALOG_TEXTS_PROGRAM), {folder.path()});
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(program.readAllStandardOutput().toStdString(), expected.arg(folder.path()).toStdString());
+    }
 }
 
 TEST_F(RuntimeTest, ClosingTheWindowEndsTheRunAndRunsTheExitRoutineOnce)
