@@ -85,7 +85,8 @@ TEST(DownloaderProgramTest, ClosingOrAStopSignalWhileSavingEndsTheRunInOrderAndL
         }
         program.start(DOWNLOADER_USER_PROGRAM, arguments);
         ASSERT_TRUE(program.waitForStarted());
-        // The user closes the window once the song is on its way to the disk.
+        // The signal comes once the song is on its way to the disk; with
+        // "close", the user program closes the window itself at that point.
         if (signal != 0) {
             EXPECT_TRUE(WaitUntil([&] { return HoldsTemporaryFile(folder); }));
             ::kill(static_cast<pid_t>(program.processId()), signal);
