@@ -48,6 +48,7 @@ TEST(DownloaderProgramTest, RunsUntilTheWindowClosesAndWaitsForALookUpUnderWay)
     EXPECT_EQ(seen.songNumber, "3473926");
     EXPECT_EQ(platform::sys::RunningThreadCount(), 0);
     EXPECT_EQ(downloader::CurrentDownloaderWindow(), nullptr);
+    TestSite().ClearFaults();
 }
 
 bool HoldsTemporaryFile(const fs::path& folder)
