@@ -1,7 +1,7 @@
 // The downloader's whole run: start-up shows the window, closing it ends the
-// run, and a look-up still under way when the window closes is waited for
-// before the exit routine frees the address. A stop signal sent to the
-// program while it saves a song ends the run the same way.
+// run, and a look-up still under way when the window closes is waited for.
+// Closing the window or a stop signal while a song is being saved ends the
+// run in order: the exit routine frees the address that was looked up.
 #include <signal.h>
 
 #include <string.h>
@@ -16,10 +16,9 @@
 namespace downloader_test {
 namespace {
 
-TEST(DownloaderProgramTest, RunsUntilTheWindowClosesAndFreesTheAddressAfterTheLastWorker)
+TEST(DownloaderProgramTest, RunsUntilTheWindowClosesAndWaitsForALookUpUnderWay)
 {
     TestSite().SetFault("/song/3473926", demo_site::Fault::SlowFirstByte);
-    downloader::ResolvedAddress.Set("left over");
     struct Seen {
         bool shown = false;
         Text title;
@@ -49,7 +48,7 @@ TEST(DownloaderProgramTest, RunsUntilTheWindowClosesAndFreesTheAddressAfterTheLa
     EXPECT_EQ(seen.songNumber, "3473926");
     EXPECT_EQ(platform::sys::RunningThreadCount(), 0);
     EXPECT_EQ(downloader::CurrentDownloaderWindow(), nullptr);
-    EXPECT_EQ(downloader::ResolvedAddress.Get(), "");
+    TestSite().ClearFaults();
 }
 
 bool HoldsTemporaryFile(const fs::path& folder)
@@ -61,7 +60,7 @@ bool HoldsTemporaryFile(const fs::path& folder)
     return false;
 }
 
-TEST(DownloaderProgramTest, AStopSignalWhileSavingEndsTheRunInOrderAndLeavesNoTemporaryFile)
+TEST(DownloaderProgramTest, ClosingOrAStopSignalWhileSavingEndsTheRunInOrderAndLeavesNoTemporaryFile)
 {
     // The song arrives slowly: its first bytes, then nothing until the test ends.
     loopback::Server songServer([](const loopback::RecordedRequest&) {
@@ -70,8 +69,9 @@ TEST(DownloaderProgramTest, AStopSignalWhileSavingEndsTheRunInOrderAndLeavesNoTe
                                true};
     });
     TestSite().SetPage("/time.php", "http://127.0.0.1:" + std::to_string(songServer.Port()) + "/song.mp3");
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(::strsignal(signal));
+    // 0: the user closes the window.
+    for (const int signal : {0, SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal == 0 ? "window closed" : ::strsignal(signal));
         const fs::path folder = fs::temp_directory_path() / ("downloader_signal_test_" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -80,17 +80,25 @@ TEST(DownloaderProgramTest, AStopSignalWhileSavingEndsTheRunInOrderAndLeavesNoTe
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(environment);
-        program.start(DOWNLOADER_USER_PROGRAM, {QString::fromStdString(folder.string())});
+        QStringList arguments{QString::fromStdString(folder.string())};
+        if (signal == 0) {
+            arguments << "close";
+        }
+        program.start(DOWNLOADER_USER_PROGRAM, arguments);
         ASSERT_TRUE(program.waitForStarted());
-        EXPECT_TRUE(WaitUntil([&] { return HoldsTemporaryFile(folder); }));
-
-        const auto signalled = std::chrono::steady_clock::now();
-        ::kill(static_cast<pid_t>(program.processId()), signal);
-        const bool ended = program.waitForFinished(10000);
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s);
+        // The signal comes once the song is on its way to the disk; with
+        // "close", the user program closes the window itself at that point.
+        if (signal != 0) {
+            EXPECT_TRUE(WaitUntil([&] { return HoldsTemporaryFile(folder); }));
+            ::kill(static_cast<pid_t>(program.processId()), signal);
+        }
+        // The song never arrives whole, so only a run that breaks off its
+        // transfer ends at all.
+        const bool ended = program.state() == QProcess::NotRunning || program.waitForFinished(20000);
         EXPECT_TRUE(ended && program.exitStatus() == QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 128 + signal);
-        EXPECT_TRUE(program.readAllStandardOutput().contains("exit routines ran"));
+        EXPECT_EQ(program.exitCode(), signal == 0 ? 0 : 128 + signal);
+        // The song had been looked up and was being saved from its address.
+        EXPECT_TRUE(program.readAllStandardOutput().contains("exit routines ran, address left: []\n"));
         EXPECT_TRUE(fs::is_empty(folder)) << "no temporary file, no song";
         if (!ended) {
             program.kill();

@@ -240,6 +240,18 @@ TEST_F(SongActionsTest, ButtonsPlayPauseResumeStopAndPlayAgain)
     EXPECT_FALSE(unit.IsPaused());
     EXPECT_TRUE(unit.IsPlaying());
 
+    // Stopped while paused: the next press of "暂停歌曲" goes on with the
+    // alternation and resumes, from the start.
+    Click(Window().按钮EX3);
+    EXPECT_TRUE(unit.IsPaused());
+    Click(Window().按钮EX4);
+    EXPECT_FALSE(unit.IsPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return unit.Position() == 0; }));
+    Click(Window().按钮EX3);
+    EXPECT_FALSE(unit.IsPaused());
+    EXPECT_TRUE(unit.IsPlaying());
+    ASSERT_TRUE(WaitUntil([&] { return unit.Position() >= 100; }));
+
     Click(Window().按钮EX4);
     EXPECT_FALSE(unit.IsPlaying());
     ASSERT_TRUE(WaitUntil([&] { return unit.Position() == 0; }));

@@ -1,10 +1,17 @@
 // Placing the caller library: written when missing, exactly the built library;
 // left alone when anything of that name is there; silent when it cannot write.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "engine/deployment.h"
 #include "engine/player_object.h"
@@ -75,13 +82,72 @@ TEST_F(DeploymentTest, LeavesAnythingOfThatNameAlone)
     EXPECT_TRUE(fs::is_empty(Target()));
 }
 
+// What a child process that ran the deployment left behind: how it ended
+// and what it wrote to its standard output and error.
+struct ChildRun {
+    int status = 0;
+    std::string output;
+};
+
+// How the child ends.
+enum ChildExit { Deployed = 0, ResultNotZero = 10, FolderWritable = 11, CannotDropPrivileges = 12 };
+
+constexpr uid_t NobodyId = 65534;
+
+// Runs the deployment into `folder` in a child process that may not write
+// there. Root writes anywhere, so a child of root first becomes the
+// unprivileged user nobody; the folder's permission bits then hold for it.
+ChildRun DeployAsUnprivilegedChild(const fs::path& folder)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)) {
+            ::_exit(CannotDropPrivileges);
+        }
+        const int probe = ::open((folder / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (probe >= 0) {
+            ::close(probe);
+            ::_exit(FolderWritable);
+        }
+        ::_exit(DeployCallerLibraryInto(folder.string()) == 0 ? Deployed : ResultNotZero);
+    }
+    ::close(pipeEnds[1]);
+    ChildRun run;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            run.output.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipeEnds[0]);
+    while (::waitpid(child, &run.status, 0) < 0 && errno == EINTR) {
+    }
+    return run;
+}
+
 TEST_F(DeploymentTest, UnwritableDirectoryIsSilent)
 {
-    // A "directory" below a regular file cannot be written, even by root.
-    const fs::path file = directory / "plain";
-    std::ofstream(file).close();
-    EXPECT_EQ(DeployCallerLibraryInto((file / "sub").string()), 0);
-    EXPECT_FALSE(fs::exists(file / "sub"));
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const ChildRun run = DeployAsUnprivilegedChild(directory);
+    fs::permissions(directory, fs::perms::owner_write, fs::perm_options::add);
+
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), Deployed);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(fs::is_empty(directory));
 }
 
 TEST_F(DeploymentTest, DeployedLibraryServesThePlayerObject)

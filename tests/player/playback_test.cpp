@@ -25,7 +25,9 @@ using player::PlayerInstance;
 using player::PlayerWindow;
 using lyrafen_test::TestSite;
 
-constexpr std::chrono::milliseconds EngineWait{5000};  // for the engine to reach a state
+// For the engine to reach a state or a tick to come: generous, since each
+// wait ends as soon as what it waits for has happened.
+constexpr std::chrono::milliseconds EngineWait{20000};
 
 // Engine values the test sets; the calls the handlers make are recorded.
 class FakeEngine : public engine::PlayerObject {

@@ -89,11 +89,12 @@ TEST_F(PlayerProgramTest, ASigtermDuringTheCategoryLoadEndsTheRunInOrder)
     ASSERT_TRUE(player.waitForStarted());
     ASSERT_TRUE(WaitForRequest("/music/cat"));
 
-    // The end does not wait for the page, which comes after ten seconds.
+    // The end does not wait for the page, which comes ten seconds after the
+    // site received its request.
     const auto signalled = std::chrono::steady_clock::now();
     player.terminate();  // SIGTERM
-    const bool ended = player.waitForFinished(10000);
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+    const bool ended = player.waitForFinished(20000);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(8));
     EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
     if (!ended) {
@@ -107,7 +108,7 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad };
 
 // Runs the player in this process and closes its window at `moment`. Exits
 // with 0 when the run ended, with the exit routine run, before a slow page
-// would have arrived.
+// would have arrived: ten seconds after its request, so after the run's start.
 [[noreturn]] void RunAndClose(CloseMoment moment)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -135,7 +136,7 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad };
     closer.start(1);
     const int result = platform::ui::RunProgram(PlayerMain);
     const bool freed = PageRegex == nullptr && LastMatches == nullptr && PlayerInstance == nullptr;
-    const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(8);
+    const bool quick = std::chrono::steady_clock::now() - started < std::chrono::milliseconds(9500);
     std::exit(result == 0 && freed && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
 }
 

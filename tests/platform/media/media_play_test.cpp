@@ -101,6 +101,33 @@ TEST_F(MediaPlayTest, PlaysPausesResumesStopsAndPlaysAgain)
     ASSERT_TRUE(WaitFor([&] { return unit.Position() >= 100; }));
 }
 
+TEST_F(MediaPlayTest, StopAndOpenLeaveThePausedFlagSoPauseResumeGoesOnFromThere)
+{
+    ASSERT_TRUE(unit.Open(server.Address("/tone.mp3")));
+    ASSERT_TRUE(unit.Play(-1));
+    ASSERT_TRUE(WaitFor([&] { return unit.Position() >= 300; }));
+
+    // Paused, then stopped: the next PauseResume resumes, from the start.
+    EXPECT_TRUE(unit.PauseResume());
+    EXPECT_TRUE(unit.Stop());
+    EXPECT_TRUE(unit.IsPaused());
+    ASSERT_TRUE(WaitFor([&] { return unit.Position() == 0; }));
+    EXPECT_TRUE(unit.PauseResume());
+    EXPECT_FALSE(unit.IsPaused());
+    EXPECT_TRUE(unit.IsPlaying());
+    ASSERT_TRUE(WaitFor([&] { return unit.Position() >= 100; }));
+
+    // Paused, then another address opened: the next PauseResume resumes it.
+    EXPECT_TRUE(unit.PauseResume());
+    ASSERT_TRUE(unit.Open(server.Address("/tone.mp3?again")));
+    EXPECT_TRUE(unit.IsPaused());
+    EXPECT_FALSE(unit.IsPlaying());
+    EXPECT_TRUE(unit.PauseResume());
+    EXPECT_FALSE(unit.IsPaused());
+    EXPECT_TRUE(unit.IsPlaying());
+    EXPECT_TRUE(WaitFor([&] { return unit.Position() >= 100; }));
+}
+
 TEST_F(MediaPlayTest, PlaysFromAGivenPositionAndClearsThePausedFlag)
 {
     ASSERT_TRUE(unit.Open(server.Address("/tone.mp3")));

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -47,21 +49,56 @@ TEST_F(TimerTest, NegativeStoresZeroAndZeroStops)
     EXPECT_EQ(ticks.size(), count);
 }
 
+// Starts the timer at 400 ms and writes `rewritten` to it 400 ms later, while
+// no event is served; a precise one-shot yardstick ends 700 ms after the
+// start. Due timers fire in the order of their deadlines, however late the
+// window thread gets to them: a timer that kept its phase is due at 400 and
+// ticks before the yardstick; one started afresh at 450 is due at 850 or
+// later and ticks after it. Gives the ticks and the yardstick's end in the
+// order in which they came (true for a tick), up to the first tick after the
+// yardstick, and the time from the second write to the first tick.
+struct Rewritten {
+    std::vector<bool> order;
+    qint64 firstTickAfterWrite = -1;
+};
+
+Rewritten RewriteThePeriodOfARunningTimer(Timer& timer, QElapsedTimer& clock, std::int32_t rewritten)
+{
+    Rewritten seen;
+    qint64 writtenAt = 0;
+    timer.BindEvent(Timer::TickEvent, [&] {
+        if (seen.firstTickAfterWrite < 0)
+            seen.firstTickAfterWrite = clock.elapsed() - writtenAt;
+        seen.order.push_back(true);
+    });
+    QTimer yardstick;
+    yardstick.setTimerType(Qt::PreciseTimer);
+    yardstick.setSingleShot(true);
+    QObject::connect(&yardstick, &QTimer::timeout, [&] { seen.order.push_back(false); });
+
+    timer.Period(400);
+    yardstick.start(700);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    writtenAt = clock.elapsed();
+    timer.Period(rewritten);
+    EXPECT_TRUE(ui_test::WaitUntil([&] {
+        return std::find(seen.order.begin(), seen.order.end(), false) != seen.order.end() && seen.order.back();
+    }));
+    timer.Period(0);
+    timer.BindEvent(Timer::TickEvent, [] {});
+    return seen;
+}
+
 TEST_F(TimerTest, TheSameValueKeepsThePhaseAndANewValueRestarts)
 {
-    timer.Period(400);
-    QTest::qWait(200);
-    timer.Period(400);  // unchanged: the first tick stays at about 400, not 600
-    ASSERT_TRUE(ui_test::WaitUntil([&] { return !ticks.empty(); }));
-    EXPECT_LT(ticks.front(), 500);
+    const Rewritten same = RewriteThePeriodOfARunningTimer(timer, clock, 400);
+    ASSERT_FALSE(same.order.empty());
+    EXPECT_TRUE(same.order.front()) << "the first tick came after the yardstick: the phase was lost";
 
-    const qint64 restartedAt = clock.elapsed();
-    timer.Period(150);  // another value: the next tick one period after the write
-    const std::size_t count = ticks.size();
-    ASSERT_TRUE(ui_test::WaitUntil([&] { return ticks.size() > count; }));
-    EXPECT_GE(ticks.back() - restartedAt, 145);
-    EXPECT_EQ(timer.Period(), 150);
-    EXPECT_TRUE(timer.Running());
+    const Rewritten other = RewriteThePeriodOfARunningTimer(timer, clock, 450);
+    ASSERT_FALSE(other.order.empty());
+    EXPECT_FALSE(other.order.front()) << "the first tick came before the yardstick: no fresh start";
+    EXPECT_GE(other.firstTickAfterWrite, 445);
 }
 
 TEST_F(TimerTest, WrittenFromAWorkerTicksOnTheWindowThread)
