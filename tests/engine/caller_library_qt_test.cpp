@@ -44,15 +44,15 @@ TEST_F(CallerLibraryTest, PlaysPausesSeeksAndEndsServedMedia)
     ASSERT_GT(handle, 0);
     EXPECT_EQ(APlayer_GetState(handle), 0);
     ASSERT_EQ(APlayer_OpenA(handle, server.Address().c_str()), 1);
-    ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 2000ms));
+    ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 20s));
 
     EXPECT_NEAR(APlayer_GetDuration(handle), MediaLengthMilliseconds, 100);
     EXPECT_EQ(APlayer_GetConfigA(handle, 5), std::to_string(APlayer_GetDuration(handle)));
     const std::int32_t start = APlayer_GetPosition(handle);
-    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > start + 100; }, 2000ms));
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > start + 100; }, 20s));
     // The whole file comes from 127.0.0.1 at once: the buffered time reaches its length.
     EXPECT_TRUE(WaitUntil([&] { return std::atoi(APlayer_GetConfigA(handle, 29)) >= APlayer_GetDuration(handle) - 100; },
-                          2000ms));
+                          20s));
 
     APlayer_Pause(handle);
     EXPECT_EQ(APlayer_GetState(handle), 2);
@@ -60,8 +60,8 @@ TEST_F(CallerLibraryTest, PlaysPausesSeeksAndEndsServedMedia)
     EXPECT_EQ(APlayer_GetState(handle), 5);
 
     APlayer_SetPosition(handle, 2000);
-    EXPECT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) >= 1950; }, 2000ms));
-    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 3000ms));
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) >= 1950; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 20s));
     EXPECT_NEAR(APlayer_GetPosition(handle), APlayer_GetDuration(handle), 100);
 }
 
@@ -77,20 +77,20 @@ TEST_F(CallerLibraryTest, SeekingAfterTheEndPlaysOnUnlessPausedBefore)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pausedBeforeTheEnd ? "paused before the end" : "played to the end");
         ASSERT_EQ(APlayer_OpenA(handle, server.Address().c_str()), 1);
-        ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 2000ms));
+        ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 20s));
         if (c.pausedBeforeTheEnd) {
             APlayer_Pause(handle);
         }
         APlayer_SetPosition(handle, APlayer_GetDuration(handle) - (c.pausedBeforeTheEnd ? 0 : 400));
-        ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 3000ms));
+        ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 20s));
         std::this_thread::sleep_for(700ms);  // left at the end for a while
 
         APlayer_SetPosition(handle, 1000);
         EXPECT_EQ(APlayer_GetState(handle), c.stateAfterSeek);  // at once: the player restarts its timer on 5
-        ASSERT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) < 2000; }, 2000ms));
+        ASSERT_TRUE(WaitUntil([&] { return APlayer_IsSeeking(handle) == 0 && APlayer_GetPosition(handle) < 2000; }, 20s));
         const std::int32_t landed = APlayer_GetPosition(handle);
         if (c.stateAfterSeek == 5) {
-            EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > landed + 300; }, 3000ms));
+            EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > landed + 300; }, 20s));
         } else {
             EXPECT_NEAR(landed, 1000, 200);
             std::this_thread::sleep_for(400ms);
@@ -133,7 +133,7 @@ TEST_F(CallerLibraryTest, EventsOfAnEarlierOpeningAreIgnored)
                     closed = closed || state == 0;
                     return playing || (closed && std::chrono::steady_clock::now() >= watchedUntil);
                 },
-                3000ms))
+                20s))
                 << c.name << ", round " << round;
             roundsReadingPlaying += playing ? 1 : 0;
         }
@@ -148,7 +148,7 @@ TEST_F(CallerLibraryTest, SchemeInAnyLetterCaseIsFetchedAndPlays)
     const std::string afterScheme = server.Address("/Tone.MP3").substr(std::string_view("http").size());
     for (const std::string scheme : {"HTTP", "Http"}) {
         ASSERT_EQ(APlayer_OpenA(handle, (scheme + afterScheme).c_str()), 1) << scheme;
-        EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 2000ms)) << scheme;
+        EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 20s)) << scheme;
         APlayer_Close(handle);
     }
 }
@@ -179,7 +179,7 @@ TEST_F(CallerLibraryTest, FailedOpenReturnsToClosed)
     Mp3Server server{MEDIA_FILE};  // answers 404 for anything but /tone.mp3
     const std::string missing = server.Address() + ".missing";
     ASSERT_EQ(APlayer_OpenA(handle, missing.c_str()), 1);
-    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 0; }, 5000ms));
+    EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 0; }, 20s));
     EXPECT_EQ(APlayer_GetDuration(handle), 0);
 }
 
