@@ -18,11 +18,6 @@ Text ResolveSongAddress(const Text& songId)
     return ResolveSongAddress(songId, [&songId] { return songId; });
 }
 
-Text ResolveSongAddress(const Text& songId, const std::function<Text()>& postSongId)
-{
-    return ResolveSongAddress(songId, postSongId, platform::net::HeldBodyLimits{});
-}
-
 Text ResolveSongAddress(const Text& songId, const std::function<Text()>& postSongId,
                         const platform::net::HeldBodyLimits& limits)
 {

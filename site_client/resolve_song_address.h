@@ -28,13 +28,10 @@ inline const platform::text::Text TokenEndMarker = "\"";
 platform::text::Text ResolveSongAddress(const platform::text::Text& songId);
 
 // The same, with the song number of the post taken from `postSongId` once
-// the page has arrived (the page address uses `songId`).
-platform::text::Text ResolveSongAddress(const platform::text::Text& songId,
-                                        const std::function<platform::text::Text()>& postSongId);
-
-// The same within `limits`: its deadline covers the page and the post together.
+// the page has arrived (the page address uses `songId`), within `limits`:
+// their deadline covers the page and the post together.
 platform::text::Text ResolveSongAddress(const platform::text::Text& songId,
                                         const std::function<platform::text::Text()>& postSongId,
-                                        const platform::net::HeldBodyLimits& limits);
+                                        const platform::net::HeldBodyLimits& limits = {});
 
 }  // namespace site_client

@@ -183,8 +183,6 @@ HttpMethod NormalMethod(HttpMethod method) {
 
 }  // namespace
 
-ByteBuffer HttpRequest(HttpRequestArgs& args) { return HttpRequest(args, {}); }
-
 ByteBuffer HttpRequest(HttpRequestArgs& args, const platform::net::HeldBodyLimits& limits) {
     const HttpMethod method = NormalMethod(args.method);
     const bool secure = IsSecureAddress(args.url);

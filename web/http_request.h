@@ -43,14 +43,11 @@ struct HttpRequestArgs {
 // Performs the exchange and returns the response body (empty when the
 // request could not be opened or nothing was read). Writes the out fields of
 // `args`; writes nothing when the request could not be opened. Held within
-// the default HeldBodyLimits.
-ByteBuffer HttpRequest(HttpRequestArgs& args);
-
-// The same within `limits`: a body that goes on beyond limits.maxBytes gives
-// its first limits.maxBytes bytes, an exchange not done within
-// limits.deadline the part of the body read by then; both end the read loop
-// as a failed read does, and everything else follows as after one.
-ByteBuffer HttpRequest(HttpRequestArgs& args, const platform::net::HeldBodyLimits& limits);
+// `limits`: a body that goes on beyond limits.maxBytes gives its first
+// limits.maxBytes bytes, an exchange not done within limits.deadline the part
+// of the body read by then; both end the read loop as a failed read does, and
+// everything else follows as after one.
+ByteBuffer HttpRequest(HttpRequestArgs& args, const platform::net::HeldBodyLimits& limits = {});
 
 // The text after the first ":", trimmed of spaces; empty without a ":".
 Text HeaderLineValue(const Text& text);
