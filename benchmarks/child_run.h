@@ -107,22 +107,24 @@ inline Spread SpreadOf(std::vector<double> values)
     return {values.front(), median, values.back()};
 }
 
-inline Spread Seconds(const Contender& contender)
+// The spread of one measure of `contender`'s runs.
+inline Spread SpreadOf(const Contender& contender, const std::function<double(const ChildRun&)>& measure)
 {
     std::vector<double> values;
     for (const ChildRun& run : contender.runs) {
-        values.push_back(run.seconds);
+        values.push_back(measure(run));
     }
     return SpreadOf(values);
 }
 
+inline Spread Seconds(const Contender& contender)
+{
+    return SpreadOf(contender, [](const ChildRun& run) { return run.seconds; });
+}
+
 inline Spread PeakKib(const Contender& contender)
 {
-    std::vector<double> values;
-    for (const ChildRun& run : contender.runs) {
-        values.push_back(static_cast<double>(run.peakKib));
-    }
-    return SpreadOf(values);
+    return SpreadOf(contender, [](const ChildRun& run) { return static_cast<double>(run.peakKib); });
 }
 
 inline bool AllSucceeded(const Contender& contender)

@@ -65,7 +65,6 @@ void WindowEx::paintEvent(QPaintEvent* /*event*/)
     PaintTitleBar(painter, QRectF(0, 0, width(), TitleBarHeight), window()->windowTitle(),
                   closeButton, &minimizeButton);
     painter.setPen(skin::Border);
-    painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
