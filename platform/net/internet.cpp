@@ -209,13 +209,15 @@ InternetHandle InternetConnect(InternetHandle session, const Text& host, int por
 
 InternetHandle HttpOpenRequest(InternetHandle connection, const Text& verb, const Text& path,
                                const Text& version, std::uint32_t flags,
-                               std::optional<std::chrono::milliseconds> deadline) {
+                               std::optional<std::chrono::milliseconds> deadline,
+                               std::chrono::seconds stallTimeout) {
     const auto data = Find<ConnectionData>(connection);
     if (!data || !ValidVerb(verb) || HasControlByte(path)) {
         return 0;
     }
     TransferSettings settings = SettingsFor(*data, verb, path, version, flags);
     settings.deadline = deadline;
+    settings.stallTimeout = stallTimeout;
     auto transfer = std::make_shared<Transfer>(std::move(settings));
     if (!transfer->Valid()) {
         return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr long MaxRedirects = 20;
 constexpr long ConnectTimeoutSeconds = 60;
-constexpr long StallTimeoutSeconds = 60;  // a transfer receiving nothing for this long fails
 constexpr long ReceiveBufferSize = 256 * 1024;
 constexpr int PollMilliseconds = 1000;
 
@@ -59,6 +59,17 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
                return std::tolower(static_cast<unsigned char>(a)) ==
                       std::tolower(static_cast<unsigned char>(b));
            });
+}
+
+// The value of a Content-Length line without the spaces around it, a number
+// in its plain decimal form.
+std::string LengthValue(std::string_view line) {
+    std::string_view value = line.substr(line.find(':') + 1);
+    value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+    value = value.substr(0, value.find_last_not_of(" \t") + 1);
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    return error == std::errc() && end == value.data() + value.size() ? std::to_string(number) : std::string(value);
 }
 
 bool HasHeader(const std::vector<std::string_view>& lines, std::string_view nameWithColon) {
@@ -166,7 +177,7 @@ void Transfer::Configure(const std::string& headerBlock) {
     curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, StallTimeoutSeconds);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings_.stallTimeout.count()));
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
     if (settings_.deadline) {
         // 0 would mean no limit to libcurl. Waits in Step end at libcurl's
@@ -272,17 +283,19 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
     }
-    static_cast<Transfer*>(self)->HeaderLine(line);
-    return bytes;
+    // Returning less than the line ends the exchange as a broken transfer.
+    return static_cast<Transfer*>(self)->HeaderLine(line) ? bytes : 0;
 }
 
-void Transfer::HeaderLine(std::string_view line) {
+// False when the line makes the response one that cannot be trusted.
+bool Transfer::HeaderLine(std::string_view line) {
     if (line.starts_with("HTTP/")) {
         responseHeaders_.clear();
         locationSeen_ = false;
+        announcedLength_.reset();
         finalHeaders_ = false;
     } else if (finalHeaders_) {
-        return;  // trailers after the body
+        return true;  // trailers after the body
     }
     // libcurl ends a line at LF only; a CR inside the line becomes a space, so
     // the text's lines are those libcurl read, whoever splits it.
@@ -293,8 +306,17 @@ void Transfer::HeaderLine(std::string_view line) {
     if (StartsWithNoCase(line, "Location:")) {
         locationSeen_ = true;
     }
+    if (StartsWithNoCase(line, "Content-Length:")) {
+        // A response that gives two different lengths has no length to read
+        // its body by (RFC 9112, 6.3); the same length twice is one length.
+        std::string length = LengthValue(line);
+        if (announcedLength_ && *announcedLength_ != length) {
+            return false;
+        }
+        announcedLength_ = std::move(length);
+    }
     if (!line.empty()) {
-        return;
+        return true;
     }
     lastHeaderBlock_ = responseHeaders_;
     long status = 0;
@@ -305,6 +327,7 @@ void Transfer::HeaderLine(std::string_view line) {
     if (finalHeaders_ && settings_.verb == "HEAD") {
         Finish(CURLE_OK);  // the answer to HEAD has no body, whatever it announces
     }
+    return true;
 }
 
 void Transfer::Step() {

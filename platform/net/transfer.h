@@ -22,6 +22,7 @@
 #include <curl/curl.h>
 
 #include "platform/net/cookie_store.h"
+#include "platform/net/held_body_limits.h"
 
 namespace platform::net {
 
@@ -36,6 +37,8 @@ struct TransferSettings {
     // none: the exchange fails only when it stalls; else it fails when not
     // complete this long after its send.
     std::optional<std::chrono::milliseconds> deadline;
+    // The exchange stalls, and fails, when it receives nothing for this long.
+    std::chrono::seconds stallTimeout = StallTimeout;
 };
 
 // Takes one piece of a streamed body; false ends the exchange there.
@@ -69,7 +72,7 @@ private:
     void Configure(const std::string& headerBlock);
     void ConfigureBody();
     void ConfigureCookies();
-    void HeaderLine(std::string_view line);
+    bool HeaderLine(std::string_view line);
     void Step();
     void Resume();
     bool HandToReceiver(std::span<const std::uint8_t> piece);
@@ -101,6 +104,7 @@ private:
     std::string responseHeaders_;  // the response being received
     std::string lastHeaderBlock_;  // the last complete one
     bool locationSeen_ = false;
+    std::optional<std::string> announcedLength_;  // the response's Content-Length, as a number where it is one
     bool finalHeaders_ = false;
 
     bool cookiesOn_ = false;

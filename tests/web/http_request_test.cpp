@@ -67,7 +67,7 @@ TEST(HttpRequestTest, GetSendsNoBodyAndOddMethodsAreGets) {
         const auto request = server.Requests().back();
         EXPECT_EQ(request.requestLine, "GET /page HTTP/1.1");
         EXPECT_EQ(request.body, "");
-        EXPECT_EQ(request.Header("Content-Length"), "");
+        EXPECT_FALSE(request.HasHeader("Content-Length"));
         EXPECT_EQ(args.headers, DefaultBlock(url));
         EXPECT_TRUE(args.postBytes.empty());
     }
@@ -152,7 +152,7 @@ TEST(HttpRequestTest, CookiesAbsentUseTheProcessStoreAndAreNotMerged) {
     HttpRequest(set);
     EXPECT_EQ(set.returnedCookies, "sid=abc; lang = zh");
     EXPECT_FALSE(set.cookies.has_value());
-    EXPECT_EQ(server.Requests().back().Header("Cookie"), "");
+    EXPECT_FALSE(server.Requests().back().HasHeader("Cookie"));
 
     HttpRequestArgs get{.url = server.Url("/absent/get")};
     const std::string sent = AsString(HttpRequest(get));
@@ -163,15 +163,15 @@ TEST(HttpRequestTest, CookiesAbsentUseTheProcessStoreAndAreNotMerged) {
 TEST(HttpRequestTest, CookiesGivenAreHandledByTheCallerAndMerged) {
     Server server(&CookieReply);
     struct Case {
-        std::string given;
-        std::string cookieLine;  // as it arrives
+        std::string given;  // goes out as the Cookie line, none when empty
         std::string merged;
     };
-    for (const auto& c : {Case{"", "", "sid=abc; lang=zh"},
-                          Case{"old=1; sid=zzz", "old=1; sid=zzz", "sid=abc; lang=zh; old=1"}}) {
+    for (const auto& c : {Case{"", "sid=abc; lang=zh"}, Case{"old=1; sid=zzz", "sid=abc; lang=zh; old=1"}}) {
         HttpRequestArgs args{.url = server.Url("/given/set"), .cookies = c.given};
         HttpRequest(args);
-        EXPECT_EQ(server.Requests().back().Header("Cookie"), c.cookieLine);
+        const auto request = server.Requests().back();
+        EXPECT_EQ(request.HasHeader("Cookie"), !c.given.empty()) << c.given;
+        EXPECT_EQ(request.Header("Cookie"), c.given);
         EXPECT_EQ(*args.cookies, c.merged);
         EXPECT_EQ(args.returnedCookies, "sid=abc;lang=zh");
     }

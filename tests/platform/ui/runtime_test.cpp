@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -328,6 +330,24 @@ TEST_F(RuntimeTest, AStopSignalEndsTheRunInOrderWhereverItArrives)
             {
                 atStart = c.atStart;
                 RunProgramToItsEnd(c.onCreated, 128 + c.signal);
+            },
+            testing::ExitedWithCode(RunEndedWell), "");
+    }
+}
+
+// A program started with a stop signal ignored (as nohup starts it with
+// SIGHUP) runs on when that signal comes, and ends as its window closes.
+TEST_F(RuntimeTest, AStopSignalIgnoredAtTheStartStaysIgnored)
+{
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        EXPECT_EXIT(
+            {
+                std::signal(signal, SIG_IGN);
+                RunProgramToItsEnd([signal](FormWindow& window) {
+                    std::raise(signal);  // handled, if at all, before raise returns
+                    QTimer::singleShot(0, &window, [&window] { window.close(); });
+                });
             },
             testing::ExitedWithCode(RunEndedWell), "");
     }
