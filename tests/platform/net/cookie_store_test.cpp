@@ -87,6 +87,20 @@ void Flood(const Server& site, int answers) {
     }
 }
 
+std::string ProxyOf(const Server& site) { return "127.0.0.1:" + std::to_string(site.Port()); }
+std::string FloodHost(int k) { return "h" + std::to_string(k) + ".example.com"; }
+
+// The same site reached as hosts FloodHost(0), FloodHost(1), ... in turn,
+// through a proxy, each flooding more than MaxCookiesPerHost.
+constexpr int AnswersPerHost = 4;
+void FloodHosts(const Server& site, int hosts) {
+    for (int k = 0; k < hosts; ++k) {
+        for (int batch = 0; batch < AnswersPerHost; ++batch) {
+            GetViaProxy(ProxyOf(site), FloodHost(k), "/flood/" + std::to_string(k * AnswersPerHost + batch));
+        }
+    }
+}
+
 TEST(CookieStoreTest, ASiteSettingNewCookiesOnEveryAnswerKeepsToItsHostsBound) {
     Server site(&HostileSite);
     const int answers = 100;
@@ -115,31 +129,26 @@ TEST(CookieStoreTest, ASiteSettingNewCookiesOnEveryAnswerKeepsToItsHostsBound) {
 
 TEST(CookieStoreTest, TheWholeStoreKeepsToItsBoundDroppingTheLeastRecentlySetHostsFirst) {
     Server site(&HostileSite);
-    const std::string proxy = "127.0.0.1:" + std::to_string(site.Port());
     const int hosts = 20;
-    const int answersPerHost = 4;  // more than MaxCookiesPerHost each
-    auto host = [](int k) { return "h" + std::to_string(k) + ".example"; };
-    for (int k = 0; k < hosts; ++k) {
-        for (int batch = 0; batch < answersPerHost; ++batch) {
-            GetViaProxy(proxy, host(k), "/flood/" + std::to_string(k * answersPerHost + batch));
-        }
-    }
+    FloodHosts(site, hosts);
     EXPECT_EQ(StoredCookies().size(), MaxCookies);
     const long dropped = hosts * static_cast<long>(MaxCookiesPerHost) - static_cast<long>(MaxCookies);
     for (int k = 0; k < hosts; ++k) {
         const long left = std::clamp((k + 1) * static_cast<long>(MaxCookiesPerHost) - dropped, 0L,
                                      static_cast<long>(MaxCookiesPerHost));
-        EXPECT_EQ(StoredCookiesFor(host(k)).size(), static_cast<std::size_t>(left)) << host(k);
+        EXPECT_EQ(StoredCookiesFor(FloodHost(k)).size(), static_cast<std::size_t>(left)) << FloodHost(k);
     }
-    EXPECT_EQ(GetViaProxy(proxy, host(0), "/show"), "");
-    EXPECT_NE(GetViaProxy(proxy, host(hosts - 1), "/show").find("keep=1"), std::string::npos);
+    EXPECT_EQ(GetViaProxy(ProxyOf(site), FloodHost(0), "/show"), "");
+    EXPECT_NE(GetViaProxy(ProxyOf(site), FloodHost(hosts - 1), "/show").find("keep=1"), std::string::npos);
 }
 
 // The work of handing the store to a transfer stays small however much a
 // site has set, and the deadline of a held body covers it.
 TEST(CookieStoreTest, AFullStoreCostsAFetchLittleAndItsDeadlineHolds) {
     Server site(&HostileSite);
+    FloodHosts(site, static_cast<int>(MaxCookies / MaxCookiesPerHost));
     Flood(site, 120);
+    ASSERT_EQ(StoredCookies().size(), MaxCookies);
     using Clock = std::chrono::steady_clock;
     auto best = Clock::duration::max();
     for (int run = 0; run < 3; ++run) {
@@ -147,7 +156,10 @@ TEST(CookieStoreTest, AFullStoreCostsAFetchLittleAndItsDeadlineHolds) {
         EXPECT_TRUE(HttpFetch(site.Url("/show")).complete);
         best = std::min(best, Clock::now() - start);
     }
-    EXPECT_LT(best, std::chrono::milliseconds(250));
+    // A few milliseconds: the transfer takes in only its host's share. The
+    // whole full store would take about 160 ms, an unbounded one seconds.
+    EXPECT_LT(best, std::chrono::milliseconds(100))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(best).count() << " ms";
 
     HeldBodyLimits limits;
     limits.deadline = std::chrono::milliseconds(300);
