@@ -11,7 +11,7 @@ namespace platform::net {
 // The most body bytes such a fetch holds. A body that goes on beyond them
 // ends the fetch as a failed read with the first MaxHeldBodyBytes bytes.
 inline constexpr std::size_t MaxHeldBodyBytes = std::size_t{256} << 20;
-// The time such a fetch may take from its send to the end of its body. One
+// The time such a fetch may take from its start to the end of its body. One
 // not complete by then ends as a failed read with the bytes read so far.
 inline constexpr std::chrono::milliseconds HeldBodyDeadline = std::chrono::seconds(60);
 

@@ -144,6 +144,7 @@ TransferSettings SettingsFor(const ConnectionData& connection, const Text& verb,
                    connection.host + (ipv6 ? "]" : "") +
                    (defaultPort ? "" : ":" + std::to_string(connection.port)) +
                    (path.starts_with("/") ? "" : "/") + EscapeSpaces(path);
+    settings.host = connection.host;
     settings.verb = verb;
     settings.http10 = version == "HTTP/1.0";
     // An agent that would break the User-Agent line is not sent.

@@ -68,7 +68,8 @@ InternetHandle InternetConnect(InternetHandle session, const Text& host, int por
 // holding a space, cannot be opened: the result is 0. Without a `deadline`
 // the exchange fails only when it receives less than a byte a second for
 // `stallTimeout`; with one, it also fails when it is not complete that long
-// after its send: a read then fails as on a broken transfer.
+// after its opening (the work of the send, taking in the stored cookies among
+// it, counts too): a read then fails as on a broken transfer.
 InternetHandle HttpOpenRequest(InternetHandle connection, const Text& verb, const Text& path,
                                const Text& version, std::uint32_t flags,
                                std::optional<std::chrono::milliseconds> deadline = std::nullopt,

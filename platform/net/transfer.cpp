@@ -100,6 +100,15 @@ std::string WireHeaderLine(std::string_view line) {
     return std::string(line.substr(0, colon)) + ";";
 }
 
+constexpr std::string_view SetCookieName = "Set-Cookie:";
+
+// The name of the cookie that a Set-Cookie value sets, as libcurl reads it.
+std::string SetCookieNameOf(std::string_view value) {
+    value = value.substr(std::min(value.find_first_not_of(" \t"), value.size()));
+    value = value.substr(0, value.find_first_of("=;"));
+    return std::string(value.substr(0, value.find_last_not_of(" \t") + 1));
+}
+
 // The lines of a request header block that are sent. A line holding a CR or
 // LF of its own is not, so that no part of it reaches the server as a line
 // by itself; empty lines drop out.
@@ -125,7 +134,8 @@ std::vector<std::string_view> SplitOnAny(std::string_view text, std::string_view
     return pieces;
 }
 
-Transfer::Transfer(TransferSettings settings) : settings_(std::move(settings)) {
+Transfer::Transfer(TransferSettings settings)
+    : settings_(std::move(settings)), opened_(std::chrono::steady_clock::now()) {
     InitialiseCurl();
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
@@ -152,6 +162,7 @@ bool Transfer::Send(const std::string& headerBlock, std::span<const std::uint8_t
     sent_ = true;
     upload_.assign(body.begin(), body.end());
     Configure(headerBlock);
+    StartDeadline();
     registered_ = Register(this);
     if (!registered_ || curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
         Finish(CURLE_ABORTED_BY_CALLBACK);
@@ -179,11 +190,6 @@ void Transfer::Configure(const std::string& headerBlock) {
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings_.stallTimeout.count()));
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
-    if (settings_.deadline) {
-        // 0 would mean no limit to libcurl. Waits in Step end at libcurl's
-        // timers, so the deadline is kept also while nothing arrives.
-        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(settings_.deadline->count())));
-    }
     if (settings_.agent) {
         curl_easy_setopt(easy_, CURLOPT_USERAGENT, settings_.agent->c_str());
     }
@@ -215,6 +221,18 @@ void Transfer::Configure(const std::string& headerBlock) {
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
 }
 
+// The deadline counts from the request's opening, so that it also covers
+// the work before the send (taking in the stored cookies among it).
+void Transfer::StartDeadline() {
+    if (!settings_.deadline) {
+        return;
+    }
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened_);
+    // 0 would mean no limit to libcurl. Waits in Step end at libcurl's
+    // timers, so the deadline is kept also while nothing arrives.
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>((*settings_.deadline - spent).count())));
+}
+
 void Transfer::ConfigureBody() {
     const std::string& verb = settings_.verb;
     const bool head = verb == "HEAD";
@@ -241,7 +259,9 @@ void Transfer::ConfigureCookies() {
     if (!cookiesOn_) {
         return;
     }
-    cookiesBefore_ = StoredCookies();
+    // Only the cookies of the request's host and the domains above it: libcurl
+    // takes in each one at a cost that grows with those it holds already.
+    cookiesBefore_ = StoredCookiesFor(settings_.host);
     curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
     for (const auto& line : cookiesBefore_) {
         curl_easy_setopt(easy_, CURLOPT_COOKIELIST, line.c_str());
@@ -314,6 +334,9 @@ bool Transfer::HeaderLine(std::string_view line) {
             return false;
         }
         announcedLength_ = std::move(length);
+    }
+    if (cookiesOn_ && StartsWithNoCase(line, SetCookieName)) {
+        cookieNamesSet_.push_back(SetCookieNameOf(line.substr(SetCookieName.size())));
     }
     if (!line.empty()) {
         return true;
@@ -404,7 +427,7 @@ void Transfer::SaveCookies() {
         after.emplace_back(item->data);
     }
     curl_slist_free_all(list);
-    StoreCookieChanges(cookiesBefore_, after);
+    StoreCookieChanges(cookiesBefore_, after, cookieNamesSet_);
 }
 
 bool Transfer::Read(std::span<std::uint8_t> buffer, std::uint32_t& bytesRead) {

@@ -28,6 +28,7 @@ namespace platform::net {
 
 struct TransferSettings {
     std::string url;                     // absolute http or https address
+    std::string host;                    // its host, whose stored cookies the request carries
     std::string verb;
     bool http10 = false;                 // HTTP/1.0 instead of HTTP/1.1
     std::optional<std::string> agent;    // none: no User-Agent line of the session
@@ -35,7 +36,7 @@ struct TransferSettings {
     std::optional<std::string> noProxy;  // none: the environment's
     std::uint32_t flags = 0;             // INTERNET_FLAG_...
     // none: the exchange fails only when it stalls; else it fails when not
-    // complete this long after its send.
+    // complete this long after the transfer was made (the request opened).
     std::optional<std::chrono::milliseconds> deadline;
     // The exchange stalls, and fails, when it receives nothing for this long.
     std::chrono::seconds stallTimeout = StallTimeout;
@@ -72,6 +73,7 @@ private:
     void Configure(const std::string& headerBlock);
     void ConfigureBody();
     void ConfigureCookies();
+    void StartDeadline();
     bool HeaderLine(std::string_view line);
     void Step();
     void Resume();
@@ -81,6 +83,7 @@ private:
     bool Pending() const { return pendingOffset_ < pending_.size(); }
 
     TransferSettings settings_;
+    std::chrono::steady_clock::time_point opened_;
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
     curl_slist* headerList_ = nullptr;
@@ -110,6 +113,7 @@ private:
     bool cookiesOn_ = false;
     bool cookiesSaved_ = false;
     CookieLines cookiesBefore_;
+    std::vector<std::string> cookieNamesSet_;  // by the responses' Set-Cookie lines
 };
 
 // The non-empty pieces of `text` between any of the `separators`.
