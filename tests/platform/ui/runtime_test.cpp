@@ -177,17 +177,10 @@ TEST_F(RuntimeTest, TheSaveDialogSpeaksTheSystemsLanguage)
                                              std::pair{"xx_YY.UTF-8", english}}) {
         SCOPED_TRACE(language);
         QTemporaryDir folder;
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(language));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(DIALOG_TEXTS_PROGRAM), {folder.path()});
-        ASSERT_TRUE(program.waitForFinished(20000));
-        EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_EQ(program.readAllStandardOutput().toStdString(), expected.arg(folder.path()).toStdString());
+        const ui_test::ChildRun run =
+            ui_test::RunInLanguage(QStringLiteral(DIALOG_TEXTS_PROGRAM), {folder.path()}, language);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, expected.arg(folder.path()).toStdString());
     }
 }
 
