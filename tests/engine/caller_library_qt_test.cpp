@@ -153,6 +153,24 @@ TEST_F(CallerLibraryTest, SchemeInAnyLetterCaseIsFetchedAndPlays)
     }
 }
 
+// An https song plays only from a server whose certificate names its host and
+// comes from a trusted authority; each engine reads which it trusts when made.
+TEST_F(CallerLibraryTest, HttpsPlaysOnlyWithACertificateForItsHostFromATrustedAuthority)
+{
+    for (const auto& c : lyrafen_test::TlsCases) {
+        SCOPED_TRACE(c.what);
+        Mp3Server server{MEDIA_FILE, "/tone.mp3", lyrafen_test::TlsFiles::Made(CERTIFICATES, c.shown)};
+        ASSERT_TRUE(server.HasMedia());
+        lyrafen_test::TrustOnly(CERTIFICATES, c.trusted);
+        const std::int32_t engine = CreateEngine();
+        lyrafen_test::TrustOnly(CERTIFICATES, nullptr);
+        ASSERT_EQ(APlayer_OpenA(engine, server.Address().c_str()), 1);
+        EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(engine) != 1; }, 20s));
+        EXPECT_EQ(APlayer_GetState(engine), c.plays ? 5 : 0);
+        APlayer_Destroy(engine);
+    }
+}
+
 TEST_F(CallerLibraryTest, VolumeRoundTripsWithinZeroToHundred)
 {
     const struct {
