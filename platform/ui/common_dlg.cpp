@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeView>
 
 #include "platform/ui/modal.h"
 #include "platform/ui/qt_text.h"
@@ -154,6 +157,24 @@ private:
     text::Text written_;
 };
 
+// The detail view's size, type and date columns as wide as their texts, in
+// the user's language, once a folder's entries are known; the name column
+// takes the rest of the view.
+void FitDetailColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (view == nullptr || model == nullptr)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+        for (int column = 1; column < view->header()->count(); ++column)
+            view->resizeColumnToContents(column);
+    });
+}
+
 void Configure(FileDialog& dialog, const CommonDlgSettings& settings)
 {
     const text::Text& fileName = settings.fileName;
@@ -163,6 +184,7 @@ void Configure(FileDialog& dialog, const CommonDlgSettings& settings)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked by FileDialog::accept
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    FitDetailColumns(dialog);
     ApplyKitPalette(dialog);
     dialog.setStyleSheet(DialogStyleSheet());
     if (!settings.title.empty())

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -37,6 +38,20 @@
 #include "tests/support/qt_wait.h"
 
 namespace downloader_test {
+
+// True when process `pid` holds a file open in `folder`: a song on its way to
+// the disk, whether its temporary file has a name there or not.
+inline bool SavingInto(pid_t pid, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path inside = std::filesystem::canonical(folder, error) / "";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.starts_with(inside.string()))
+            return true;
+    }
+    return false;
+}
 
 namespace fs = std::filesystem;
 using platform::text::ByteBuffer;
