@@ -52,9 +52,9 @@ struct ShownBox {
 };
 
 // Serves the demo site's songs at "/mp3/<number>.mp3" on a port of its own,
-// slowly: each answer's status, headers and first half go out at once, the
-// rest only once `together` songs have been asked for, so that that many
-// transfers are in flight at once.
+// slowly: an answer starts only once `together` songs have been asked for,
+// so that that many transfers are in flight at once, and then goes out in
+// two halves.
 class HeldSongServer {
 public:
     explicit HeldSongServer(std::size_t together) : together_(together) {}
@@ -85,17 +85,23 @@ private:
         const std::string path = request.requestLine.substr(4, request.requestLine.rfind(' ') - 4);
         const ByteBuffer song = TestSite().Mp3Bytes(std::stoi(path.substr(5)));
         const std::string answer = loopback::Response(200, std::string(song.begin(), song.end()));
-        const std::size_t held = song.size() / 2;
+        const std::size_t half = answer.size() - song.size() / 2;
         {
             const std::lock_guard lock(mutex_);
             ++asked_;
             arrived_.notify_all();
         }
-        auto rest = std::make_shared<std::string>(answer.substr(answer.size() - held));
-        return loopback::Reply{answer.substr(0, answer.size() - held), false, [this, rest] {
+        auto pieces = std::make_shared<std::vector<std::string>>(
+            std::vector<std::string>{answer.substr(half), answer.substr(0, half)});
+        return loopback::Reply{{}, false, [this, pieces] {
                                    std::unique_lock lock(mutex_);
                                    arrived_.wait_for(lock, DownloadWait, [this] { return asked_ >= together_; });
-                                   return std::exchange(*rest, std::string());
+                                   if (pieces->empty()) {
+                                       return std::string();
+                                   }
+                                   std::string piece = std::move(pieces->back());
+                                   pieces->pop_back();
+                                   return piece;
                                }};
     }
 
@@ -400,7 +406,8 @@ TEST_F(SongDownloadTest, TwoDownloadsAtOnceEachFinish)
 TEST_F(SongDownloadTest, TwoSavesInFlightEachEndWholeInTheFolderOfTheirOwnDialog)
 {
     // The second dialog is confirmed, into another folder, while the first
-    // song is on its way; both songs arrive only once both are asked for.
+    // song is on its way; the songs' answers start only once both are asked
+    // for.
     const int songs[] = {demo_site::EntitySongId, demo_site::SameNameSecondSongId};
     const fs::path folders[] = {folder_ / "f1", folder_ / "f2"};
     for (const fs::path& folder : folders) {
