@@ -95,10 +95,10 @@ inline std::ostream& operator<<(std::ostream& out, const ShownBox& box)
 }
 
 // Answers the modal windows as the user would, from a timer (a modal window
-// runs an event loop of its own): each save dialog with the next
-// planned path typed into its name box and Enter (Escape when the plan is
-// empty or used up), any other question with Yes, and each result box with
-// its first button, noting what it showed.
+// runs an event loop of its own): each save dialog with the next planned path
+// typed into its name box and Enter (Escape when the plan is empty or used
+// up), any other question with Yes (or No), and each result box with its
+// first button, noting what it showed.
 class ModalAnswerer : public QObject {
 public:
     explicit ModalAnswerer(std::vector<std::string> typedPaths = {}) : typedPaths_(std::move(typedPaths))
@@ -109,10 +109,12 @@ public:
 
     // Holds the answers back until `ready` holds.
     void AnswerOnlyWhen(std::function<bool()> ready) { ready_ = std::move(ready); }
+    // Answers the questions with No from now on.
+    void RefuseQuestions() { questionAnswer_ = QMessageBox::No; }
 
     std::vector<std::string> offeredNames;  // the name box of each dialog as it opened
     std::vector<ShownBox> boxes;            // the result boxes
-    int questions = 0;                      // other questions answered with Yes
+    std::vector<std::string> questions;     // the other questions, as asked
 
 private:
     void AnswerOpenModal()
@@ -125,8 +127,8 @@ private:
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             AnswerDialog(*dialog);
         } else if (auto* question = qobject_cast<QMessageBox*>(modal)) {
-            ++questions;
-            QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+            questions.push_back(question->text().toStdString());
+            QTest::mouseClick(question->button(questionAnswer_), Qt::LeftButton);
         } else if (auto* text = modal->findChild<QLabel*>(QStringLiteral("KitBoxText"))) {
             AnswerBox(*modal, *text);
         }
@@ -160,6 +162,7 @@ private:
     std::vector<std::string> typedPaths_;
     std::size_t next_ = 0;
     std::function<bool()> ready_ = [] { return true; };
+    QMessageBox::StandardButton questionAnswer_ = QMessageBox::Yes;
     QPointer<QWidget> answered_;
 };
 
