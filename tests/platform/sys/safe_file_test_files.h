@@ -25,9 +25,7 @@ namespace test_files {
 class TestFolder {
 public:
     TestFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                 std::to_string(::getpid())))
+        : path_(std::filesystem::temp_directory_path() / (TestName() + "_" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
@@ -43,6 +41,15 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
+    // The running test's name as one folder name: a parameterised test's
+    // name holds a "/" before its parameter.
+    static std::string TestName()
+    {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        return name;
+    }
+
     std::filesystem::path path_;
 };
 
