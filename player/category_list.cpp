@@ -18,7 +18,8 @@ void LoadCategoryListThread(std::int32_t /*parameter*/)
 void LoadCategoryList(PlayerWindow& window)
 {
     const auto categories = SearchPage(
-        FetchPageBlock(site_client::SiteAddress() + CategoryPagePath, CategoryBlockStart, CategoryBlockEnd), CategoryPattern);
+        FetchPageBlock(site_client::SiteAddress() + CategoryPagePath, CategoryBlockStart, CategoryBlockEnd), CategoryPattern,
+        CategoryPatternEnd);
     if (categories.empty()) {
         ShowNothingFound();
     }

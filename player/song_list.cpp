@@ -41,7 +41,7 @@ Text ChosenCategoryText(PlayerWindow& window)
 std::vector<PageEntry> FetchSongListPage(const Text& category, const Text& pageSuffix)
 {
     const Text address = site_client::SiteAddress() + SongListPagePath + category + pageSuffix;
-    return SearchPage(FetchPageBlock(address, SongListBlockStart, SongListBlockEnd), SongPattern);
+    return SearchPage(FetchPageBlock(address, SongListBlockStart, SongListBlockEnd), SongPattern, SongPatternEnd);
 }
 
 // Appends one row per song after the SongRowCount rows listed, and counts

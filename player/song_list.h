@@ -24,6 +24,8 @@ inline const platform::text::Text SongListBlockStart =
 inline const platform::text::Text SongListBlockEnd = "</table>\r\n\t\t<br />\r\n\t\t<DIV class=pages>";
 // Group 1 is the song number, group 2 its name.
 inline const platform::text::Text SongPattern = R"re(/song/(\d+)/">([\s\S]+?)<)re";
+// The text that every match of SongPattern ends with.
+inline const platform::text::Text SongPatternEnd = "<";
 // The last page that "加载下一列表" fetches.
 inline constexpr std::int32_t MaxSongListPage = 10;
 // Title and width of the song list's one column (the list's full width).
