@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/net/http_read_file.h"
+#include "platform/sys/threads.h"
 #include "platform/text/text_ops.h"
 #include "platform/ui/message_box.h"
 #include "player/globals.h"
@@ -50,8 +51,13 @@ Text SearchedPart(const Text& block, const Text& matchEnd)
 
 Text FetchPageBlock(const Text& address, const Text& blockStart, const Text& blockEnd)
 {
-    const Text page = platform::text::ToText(platform::net::HttpReadFile(address));
-    return web::TextBetween(page, blockStart, blockEnd);
+    const platform::text::ByteBuffer body = platform::net::HttpReadFile(address);
+    // A run that is ending does not go through a page that may be large.
+    if (platform::sys::ShutdownBegun()) {
+        return {};
+    }
+    const Text page = platform::text::ToText(body);
+    return platform::sys::ShutdownBegun() ? Text() : web::TextBetween(page, blockStart, blockEnd);
 }
 
 std::vector<PageEntry> SearchPage(const Text& block, const Text& pattern, const Text& matchEnd)

@@ -124,7 +124,13 @@ void OnNextListMenuSelect(PlayerWindow& window)
     if (PageCounter > MaxSongListPage) {
         return;
     }
-    const auto songs = FetchSongListPage(ChosenCategoryText(window), "/" + ToText(PageCounter));
+    const Text category = ChosenCategoryText(window);
+    const Text pageSuffix = "/" + ToText(PageCounter);
+    // A page may be large: it is read and searched off the window thread,
+    // which draws the window and serves the workers meanwhile; the user's
+    // input waits until the page is listed.
+    std::vector<PageEntry> songs;
+    ui::RunOffWindowThread([&] { songs = FetchSongListPage(category, pageSuffix); });
     if (songs.empty()) {
         ShowNothingFound();
         return;

@@ -103,6 +103,33 @@ TEST_F(PlayerProgramTest, ASigtermDuringTheCategoryLoadEndsTheRunInOrder)
     }
 }
 
+TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce)
+{
+    // A million categories: listing each as an item would hold the window
+    // thread for minutes, and the signal's close waits for the window thread.
+    ServePage("/music/cat", CategoryPageOf(1000000));
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QProcess player;
+    StartPlayerIn(directory, player);
+    ASSERT_TRUE(player.waitForStarted());
+    ASSERT_TRUE(WaitForRequest("/music/cat"));
+    // Meanwhile the player reads, searches or lists the page (or has listed it).
+    QTest::qWait(3000);
+    ASSERT_EQ(player.state(), QProcess::Running);
+
+    const auto signalled = std::chrono::steady_clock::now();
+    player.terminate();  // SIGTERM
+    const bool ended = player.waitForFinished(10000);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+    EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
+    if (!ended) {
+        player.kill();
+        player.waitForFinished();
+    }
+}
+
 // When a run's window is closed; it is polled on the window thread.
 enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad };
 
