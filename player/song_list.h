@@ -46,7 +46,9 @@ void LoadSongListThread(std::int32_t parameter);
 void LoadSongList(PlayerWindow& window);
 
 // SongMenu's "加载下一列表": advance PageCounter and, up to MaxSongListPage,
-// append that page of the chosen category. Window thread.
+// append that page of the chosen category. Window thread; the page is read
+// and searched on a thread of its own while the window thread serves all but
+// the user's input.
 void OnNextListMenuSelect(PlayerWindow& window);
 
 // 超级列表框EX1, event 4: store the cell's song number and name in MenuSongId

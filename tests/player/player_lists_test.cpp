@@ -38,7 +38,13 @@ struct ListedSong {
 
 void PrintTo(const ListedSong& song, std::ostream* out)
 {
-    *out << '{' << platform::text::GbkToUtf8(song.name) << ", " << song.number << ", " << song.rowValue << '}';
+    // A long name shows its beginning and its length.
+    const std::size_t shown = 600;
+    *out << '{' << platform::text::GbkToUtf8(song.name.substr(0, shown));
+    if (song.name.size() > shown) {
+        *out << "... (" << song.name.size() << " bytes)";
+    }
+    *out << ", " << song.number << ", " << song.rowValue << '}';
 }
 
 std::vector<ListedSong> ListedSongs(PlayerWindow& window)
@@ -194,6 +200,9 @@ Text ShortName(int id)
 
 class PlayerListsTest : public PlayerSiteTest {
 protected:
+    // A slow page comes well after the window thread would count as held.
+    static void SetUpTestSuite() { StartSite(std::chrono::milliseconds(1500)); }
+
     // Chooses the category with a click and waits for its first page.
     void ChooseCategory(PlayerWindow& window, int category)
     {
@@ -571,7 +580,7 @@ TEST_F(PlayerListsTest, LongSongNamesAreListedCutToWholeCharactersAndClicksStayQ
     EXPECT_LT(stalls.Longest(), WindowThreadStallLimit);
 }
 
-TEST_F(PlayerListsTest, AFurtherPageOfUnendedLinksShowsNothingFoundWithoutHoldingTheWindow)
+TEST_F(PlayerListsTest, ASlowFurtherPageOfUnendedLinksShowsNothingFoundWithoutHoldingTheWindow)
 {
     const int category = demo_site::LargeCategory;
     std::string links;
@@ -579,6 +588,7 @@ TEST_F(PlayerListsTest, AFurtherPageOfUnendedLinksShowsNothingFoundWithoutHoldin
         links += "/song/1/\">x";
     }
     ServePage(SongListPath(category, 2), demo_site::SongListBlockStart + links + demo_site::SongListBlockEnd);
+    Site().SetFault(SongListPath(category, 2), demo_site::Fault::SlowFirstByte);  // and slow to come
     PlayerWindow& window = OpenLoadedWindow();
     ChooseCategory(window, category);
     StallMeter stalls;
