@@ -32,6 +32,13 @@ std::string ReadWhole(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// A sanitizer build runs slower and looks for leaks as the process ends.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SanitizerSlowdown = 3;
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
+
 class PlayerProgramTest : public PlayerSiteTest {
 public:
     using PlayerSiteTest::SiteReceived;
@@ -120,8 +127,8 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
 
     const auto signalled = std::chrono::steady_clock::now();
     player.terminate();  // SIGTERM
-    const bool ended = player.waitForFinished(10000);
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+    const bool ended = player.waitForFinished(20000);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2) * SanitizerSlowdown);
     EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
     if (!ended) {
