@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <QDir>
@@ -137,15 +138,20 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
     }
 }
 
-// When a run's window is closed; it is polled on the window thread.
-enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad };
+// When a run's window is closed; it is polled on the window thread. The
+// song list moments choose the first category once the categories are listed;
+// AfterSongListPageCame closes a second after the site was asked for its page.
+enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSongListPageCame };
 
 // Runs the player in this process and closes its window at `moment`. Exits
 // with 0 when the run ended, with the exit routine run, before a slow page
-// would have arrived: ten seconds after its request, so after the run's start.
+// would have arrived: ten seconds after its request, so after the run's start;
+// and within two seconds of the close.
 [[noreturn]] void RunAndClose(CloseMoment moment)
 {
     const auto started = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> requested;
+    std::optional<std::chrono::steady_clock::time_point> closed;
     bool categoryChosen = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -153,24 +159,34 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad };
         if (window == nullptr || !window->isVisible()) {
             return;
         }
-        if (moment == CloseMoment::DuringSongListLoad && !categoryChosen) {
+        const bool songList = moment == CloseMoment::DuringSongListLoad || moment == CloseMoment::AfterSongListPageCame;
+        if (songList && !categoryChosen) {
             if (window->列表框EX1.ItemCount() > 0) {
                 categoryChosen = true;
                 OnCategoryListSelect(*window, 1);
             }
             return;
         }
-        const bool close = moment == CloseMoment::AtOnce ||
-                           (moment == CloseMoment::DuringCategoryLoad && PlayerProgramTest::SiteReceived("/music/cat")) ||
-                           PlayerProgramTest::SiteReceived("/music/catsong/cat1");
-        if (close) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!requested && PlayerProgramTest::SiteReceived("/music/catsong/cat1")) {
+            requested = now;
+        }
+        const bool close =
+            moment == CloseMoment::AtOnce ||
+            (moment == CloseMoment::DuringCategoryLoad && PlayerProgramTest::SiteReceived("/music/cat")) ||
+            (moment == CloseMoment::DuringSongListLoad && requested) ||
+            (moment == CloseMoment::AfterSongListPageCame && requested && now - *requested > std::chrono::seconds(1));
+        if (close && !closed) {
+            closed = now;
             window->close();
         }
     });
     closer.start(1);
     const int result = platform::ui::RunProgram(PlayerMain);
     const bool freed = PageRegex == nullptr && LastMatches == nullptr && PlayerInstance == nullptr;
-    const bool quick = std::chrono::steady_clock::now() - started < std::chrono::milliseconds(9500);
+    const auto ended = std::chrono::steady_clock::now();
+    const bool quick = ended - started < std::chrono::milliseconds(9500) &&
+                       (!closed || ended - *closed < std::chrono::seconds(2) * SanitizerSlowdown);
     std::exit(result == 0 && freed && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
 }
 
@@ -182,6 +198,19 @@ TEST_F(PlayerProgramTest, ClosingTheWindowEndsTheRunWithoutWaitingForLoads)
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringSongListLoad), ::testing::ExitedWithCode(0), "");
     Site().SetFault("/music/cat", demo_site::Fault::SlowFirstByte);
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringCategoryLoad), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PlayerProgramTest, ClosingTheWindowWhileAPageOfUnendedLinksIsSearchedEndsTheRunAtOnce)
+{
+    // Every link's name would run to the end of the block, searched anew
+    // from each link: an unbounded search holds the run's end for many seconds.
+    std::string links;
+    while (links.size() < (std::size_t{11} << 20)) {
+        links += "/song/1/\">x";
+    }
+    ServePage("/music/catsong/cat1", demo_site::SongListBlockStart + links + demo_site::SongListBlockEnd);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunAndClose(CloseMoment::AfterSongListPageCame), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
