@@ -503,7 +503,12 @@ TEST_F(PlayerListsTest, OverlappingLoadsListEveryPageOfTheLastChoiceInOrder)
 TEST_F(PlayerListsTest, AHugeCategoryPageListsItsFirstEntriesAndLeavesTheWindowFree)
 {
     ServePage("/music/cat", CategoryPageOf(200000));
+    // The page comes once the new window has been shown and drawn.
+    Site().SetFault("/music/cat", demo_site::Fault::SlowFirstByte);
     PlayerWindow& window = OpenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(WaitForRequest("/music/cat"));
+    QApplication::processEvents();
     StallMeter stalls;
     ASSERT_TRUE(WaitForWorkers());
     EXPECT_LT(stalls.Longest(), WindowThreadStallLimit);
