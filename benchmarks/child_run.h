@@ -14,10 +14,15 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "benchmarks/goal.h"
 
 extern char** environ;
 
@@ -40,6 +45,39 @@ inline pid_t SpawnChild(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     pid_t child = 0;
     return ::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
+}
+
+// Whether `program` can be started: a path to an executable file, or a name
+// found as one in a folder of PATH.
+inline bool CanStart(const std::string& program)
+{
+    if (program.find('/') != std::string::npos) {
+        return ::access(program.c_str(), X_OK) == 0;
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (::access(((folder.empty() ? "." : folder) + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether every program of `programs`, which `benchmark` starts as its
+// contenders, can be started; says on standard error which cannot.
+inline bool CanStartAll(const char* benchmark, std::initializer_list<const char*> programs)
+{
+    bool all = true;
+    for (const char* program : programs) {
+        if (!CanStart(program)) {
+            std::fprintf(stderr, "%s: cannot run the contender %s: it is not on PATH"
+                                 " (scripts/install-deps installs it)\n",
+                         benchmark, program);
+            all = false;
+        }
+    }
+    return all;
 }
 
 // Runs `start`, which starts one child process, and measures that child
@@ -130,6 +168,24 @@ inline Spread PeakKib(const Contender& contender)
 inline bool AllSucceeded(const Contender& contender)
 {
     return std::all_of(contender.runs.begin(), contender.runs.end(), [](const ChildRun& run) { return run.succeeded; });
+}
+
+// Whether every contender's every run succeeded; says on standard error
+// which contender failed how often.
+inline bool AllRunsSucceeded(const char* benchmark, const std::vector<Contender>& contenders)
+{
+    std::fflush(stdout);  // what was measured comes first
+    bool all = true;
+    for (const Contender& contender : contenders) {
+        const auto failed = std::count_if(contender.runs.begin(), contender.runs.end(),
+                                          [](const ChildRun& run) { return !run.succeeded; });
+        if (failed > 0) {
+            std::fprintf(stderr, "%s: %s failed in %td of %zu runs; no goal is judged\n", benchmark,
+                         contender.name.c_str(), failed, contender.runs.size());
+            all = false;
+        }
+    }
+    return all;
 }
 
 // One line per contender: time and throughput as min / median / max, and its

@@ -6,7 +6,9 @@
 // is measured alone; the two take turns at going first, and the machine
 // settles (dirty pages written back) before every run. The demo site runs in
 // a child process too, so the memory of the measuring process, which every
-// child it starts counts at first, stays small. The ratio lines come last.
+// child it starts counts at first, stays small. The ratio lines come next,
+// and last one line per goal saying whether it is met. Without curl, or when
+// a save fails, it says so and ends with status 1.
 // Usage: download_bench [rounds]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +78,9 @@ pid_t ServeInChild(std::string& address)
 
 int RunBenchmark(int rounds)
 {
+    if (!bench::CanStartAll("download_bench", {"curl", "sh", "sync"})) {
+        return 1;
+    }
     std::string address;
     const pid_t server = ServeInChild(address);
     if (server <= 0 || address.empty()) {
@@ -111,15 +116,18 @@ int RunBenchmark(int rounds)
     for (const Contender& contender : contenders) {
         bench::PrintContender(contender, mib);
     }
-    const double ourPeakMib = bench::PeakKib(our).max / 1024.0;
-    const double curlPeakMib = bench::PeakKib(curl).max / 1024.0;
-    std::printf("goals: median throughput >= %.2f of curl's; peak memory <= curl's + %.0f MiB (%.1f MiB)\n",
-                CurlGoal, MemoryAboveCurlMib, curlPeakMib + MemoryAboveCurlMib);
+    if (!bench::AllRunsSucceeded("download_bench", contenders)) {
+        return 1;
+    }
     bench::PrintRatio(our, curl);
     bench::PrintRatio(our, curlSynced);
-    std::printf("throughput_vs_curl=%.2f peak_memory_above_curl_mib=%.1f\n",
-                bench::Seconds(curl).median / bench::Seconds(our).median, ourPeakMib - curlPeakMib);
-    return bench::AllSucceeded(our) && bench::AllSucceeded(curl) && bench::AllSucceeded(curlSynced) ? 0 : 1;
+    const double curlRatio = bench::Seconds(curl).median / bench::Seconds(our).median;
+    const double peakAboveCurlMib = (bench::PeakKib(our).max - bench::PeakKib(curl).max) / 1024.0;
+    std::printf("throughput_vs_curl=%.2f peak_memory_above_curl_mib=%.1f\n", curlRatio, peakAboveCurlMib);
+    bench::PrintGoal(curlRatio >= CurlGoal, curlRatio, "download path median throughput >= %.2f x curl's", CurlGoal);
+    bench::PrintGoal(peakAboveCurlMib <= MemoryAboveCurlMib, peakAboveCurlMib,
+                     "download path peak memory in MiB <= curl's + %.0f", MemoryAboveCurlMib);
+    return 0;
 }
 
 }  // namespace

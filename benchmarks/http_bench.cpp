@@ -4,7 +4,9 @@
 // writing into the same kind of room as the page fetch. The server runs in a
 // child process; each fetch runs in a fresh process of its own (this program
 // started again), so none finds memory that another has just warmed. The
-// ratio lines come last. Usage: http_bench [rounds]
+// ratio lines come next, and last one line per goal saying whether it is
+// met. Without curl, or when a fetch fails, it says so and ends with status 1.
+// Usage: http_bench [rounds]
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +84,9 @@ int BareLibcurl(const std::string& url) {
 }
 
 int RunBenchmark(int rounds) {
+    if (!bench::CanStartAll("http_bench", {"curl"})) {
+        return 1;
+    }
     int ports[2];
     if (pipe(ports) != 0) {
         return 1;
@@ -119,21 +124,22 @@ int RunBenchmark(int rounds) {
     for (const Contender& contender : contenders) {
         bench::PrintContender(contender, mib);
     }
-    std::printf("goals: page fetch >= %.2f of bare libcurl's throughput and >= %.2f of curl's; "
-                "peak memory <= 1.25 x body + 32 MiB (%.0f KiB)\n",
-                FloorGoal, CurlGoal, boundKib);
+    if (!bench::AllRunsSucceeded("http_bench", contenders)) {
+        return 1;
+    }
     bench::PrintRatio(ours, floor);
     bench::PrintRatio(ours, curl);
     bench::PrintRatio(floor, curl);
     const double floorRatio = bench::Seconds(floor).median / bench::Seconds(ours).median;
     const double curlRatio = bench::Seconds(curl).median / bench::Seconds(ours).median;
+    const double peakKib = bench::PeakKib(ours).max;
     std::printf("throughput_vs_floor=%.2f throughput_vs_curl=%.2f peak_memory_vs_bound=%.2f\n", floorRatio, curlRatio,
-                bench::PeakKib(ours).max / boundKib);
-    const bool succeeded = bench::AllSucceeded(ours) && bench::AllSucceeded(floor) && bench::AllSucceeded(curl);
-    if (!succeeded) {
-        std::fprintf(stderr, "http_bench: a fetch failed\n");
-    }
-    return succeeded ? 0 : 1;
+                peakKib / boundKib);
+    bench::PrintGoal(floorRatio >= FloorGoal, floorRatio, "page fetch throughput >= %.2f x bare libcurl's", FloorGoal);
+    bench::PrintGoal(curlRatio >= CurlGoal, curlRatio, "page fetch throughput >= %.2f x curl's", CurlGoal);
+    bench::PrintGoal(peakKib <= boundKib, peakKib / 1024, "page fetch peak memory in MiB <= 1.25 x body + 32 MiB = %.1f",
+                     boundKib / 1024);
+    return 0;
 }
 
 }  // namespace

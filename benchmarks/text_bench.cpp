@@ -2,8 +2,8 @@
 // same markers, in the same run: one marker found near the page's end (the
 // song block's end marker) and one found nowhere. The contenders take turns,
 // round by round. Also shown: the case-insensitive search and TextBetween
-// cutting the song block out of the page. The last line gives the ratio of
-// the medians.
+// cutting the song block out of the page. The ratio of the medians comes
+// last, then whether it meets the goal.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchmarks/goal.h"
 #include "platform/text/code_page.h"
 #include "platform/text/text_ops.h"
 #include "demo_site/catalogue.h"
@@ -25,6 +26,7 @@ using platform::text::Text;
 
 constexpr std::size_t PageSize = std::size_t{5} << 20;
 constexpr int Rounds = 21;
+constexpr double TimeGoal = 3;
 
 // One category whose single page holds songs enough for PageSize bytes,
 // named after the demo catalogue's songs, with longer GBK titles.
@@ -150,7 +152,8 @@ int main() {
     PrintSpread("TextBetween, the song block", SpreadOf(between));
     const double reference = SpreadOf(theirs.totals).median;
     std::printf("case-insensitive find vs string_view::find: %.2f\n", SpreadOf(folded.totals).median / reference);
-    std::printf("goal: find vs string_view::find at most 3\n");
-    std::printf("find vs string_view::find: %.2f\n", SpreadOf(ours.totals).median / reference);
+    const double ratio = SpreadOf(ours.totals).median / reference;
+    std::printf("find vs string_view::find: %.2f\n", ratio);
+    bench::PrintGoal(ratio <= TimeGoal, ratio, "FindText median time <= %.0f x string_view::find's", TimeGoal);
     return 0;
 }

@@ -1,8 +1,16 @@
 # Build settings shared by every target of the project.
 
 # The environment of every test; a sanitizer build adds the sanitizers'
-# settings, so its tests behave the same however ctest is run.
-set(LYRAFEN_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+# settings, so its tests behave the same however ctest is run. What Qt keeps
+# for the user (the file dialog's history, its runtime folder, which has to
+# be the user's alone) goes to a home of the tests' own in the build folder,
+# not to the user's home or /tmp.
+set(LYRAFEN_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${LYRAFEN_TEST_HOME}/runtime)
+file(CHMOD ${LYRAFEN_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(LYRAFEN_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen
+  XDG_RUNTIME_DIR=${LYRAFEN_TEST_HOME}/runtime XDG_CONFIG_HOME=${LYRAFEN_TEST_HOME}/config
+  XDG_CACHE_HOME=${LYRAFEN_TEST_HOME}/cache XDG_DATA_HOME=${LYRAFEN_TEST_HOME}/data)
 if(LYRAFEN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)

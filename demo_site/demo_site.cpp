@@ -288,6 +288,13 @@ public:
     {
         const std::lock_guard lock(mutex_);
         requests_.clear();
+        answered_.clear();
+    }
+
+    bool Answered(const std::string& path) const
+    {
+        const std::lock_guard lock(mutex_);
+        return std::find(answered_.begin(), answered_.end(), path) != answered_.end();
     }
 
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
@@ -310,6 +317,8 @@ private:
         Resource resource = Serve(request);
         ApplyPageFault(resource, fault);
         Send(std::move(resource), fault, response);
+        const std::lock_guard lock(mutex_);
+        answered_.push_back(request.path);
     }
 
     // Records the request and returns the fault that applies to its path.
@@ -483,6 +492,7 @@ private:
     mutable std::condition_variable wake_;
     bool stopping_ = false;
     std::vector<ReceivedRequest> requests_;
+    std::vector<std::string> answered_;  // the paths of the requests answered, in turn
     std::set<std::string> sessions_;
     std::map<std::string, std::string> pages_;
 };
@@ -513,6 +523,8 @@ bool DemoSite::WaitForRequests(std::size_t count, std::chrono::milliseconds time
 {
     return server_->WaitForRequests(count, timeout);
 }
+
+bool DemoSite::Answered(const std::string& path) const { return server_->Answered(path); }
 
 bool DemoSite::Received(const std::string& path) const
 {

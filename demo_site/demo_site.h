@@ -91,13 +91,18 @@ public:
     // still apply. An empty body gives the path back to the site.
     void SetPage(const std::string& path, std::string body);
 
-    // The requests received so far, in the order they arrived.
+    // The requests received so far, in the order they arrived; clearing them
+    // also forgets which were answered.
     std::vector<ReceivedRequest> Requests() const;
     void ClearRequests();
     // Waits until at least `count` requests have arrived; false on time-out.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     // True when a request for `path` has arrived.
     bool Received(const std::string& path) const;
+    // True when the site has handed out its answer to a request for `path`
+    // (a slow page: once its delay has passed), whether or not the client was
+    // still there to read it.
+    bool Answered(const std::string& path) const;
 
     const Catalogue& Content() const { return DemoCatalogue(); }
     // The address the resolver answers for the song, and the file behind it.

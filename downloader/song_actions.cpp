@@ -1,6 +1,7 @@
 #include "downloader/song_actions.h"
 
 #include <mutex>
+#include <optional>
 
 #include "downloader/downloader_window.h"
 #include "downloader/globals.h"
@@ -75,11 +76,12 @@ void ResolveEnteredSong(DownloaderWindow& window)
 
 void DownloadResolvedSong(DownloaderWindow& window)
 {
-    if (!ui::OpenCommonDialog(window.通用对话框1)) {
+    const std::optional<Text> path = ui::OpenSaveDialog(
+        window.通用对话框1, [](const Text& confirmed) { return confirmed + SongFileExtension; });
+    if (!path) {
         return;
     }
-    const Text path = window.通用对话框1.FileName() + SongFileExtension;
-    const bool saved = site_client::FetchSongToFile(ResolvedAddress.Get(), path);
+    const bool saved = site_client::FetchSongToFile(ResolvedAddress.Get(), *path);
     ui::exui_xinxikuangEX_qitamingling(saved ? DownloadSucceededText : DownloadFailedText, ui::ButtonsOkCancel,
                                        ResultBoxTitle);
 }

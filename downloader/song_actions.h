@@ -39,8 +39,10 @@ void DownloadResolvedSongThread(std::int32_t parameter);
 void ResolveEnteredSong(DownloaderWindow& window);
 
 // On a download worker: asks for a path in the save dialog, fetches
-// ResolvedAddress as it is then, saves it whole as the path + ".mp3" and
-// reports the result. A cancelled dialog ends it silently.
+// ResolvedAddress as it is then, saves it whole as the path this dialog
+// confirmed + ".mp3" and reports the result. A cancelled dialog ends it
+// silently; so does No to the dialog's overwrite question about an existing
+// file of the written name.
 void DownloadResolvedSong(DownloaderWindow& window);
 
 }  // namespace downloader

@@ -1,5 +1,7 @@
 #include "player/song_download.h"
 
+#include <optional>
+
 #include "platform/sys/safe_file.h"
 #include "platform/sys/start_thread.h"
 #include "platform/ui/common_dlg.h"
@@ -23,12 +25,20 @@ Text SongFileName(const Text& songName)
     return songName + SongFileExtension;
 }
 
-// Saves the song at `address` as its name + ".mp3" in the current folder. A
-// name that does not read cleanly as GBK, that would place the file
-// elsewhere, or that Windows could not create, fetches and saves nothing.
-bool SaveSong(const Text& songName, const Text& address)
+// The folder of a full path, with its closing "/". A GBK character never
+// holds the byte of "/", so the path's last one ends the folder.
+Text FolderOf(const Text& path)
 {
-    return platform::sys::IsPlainFileName(songName) && site_client::FetchSongToFile(address, SongFileName(songName));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The file that saving the song as a file confirmed at `confirmedPath` writes:
+// the song's name + ".mp3" in that folder. None for a name that does not
+// read cleanly as GBK, that would place the file elsewhere, or that Windows
+// could not create.
+Text SongFilePath(const Text& songName, const Text& confirmedPath)
+{
+    return platform::sys::IsPlainFileName(songName) ? FolderOf(confirmedPath) + SongFileName(songName) : Text();
 }
 
 }  // namespace
@@ -37,21 +47,27 @@ void OnDownloadMenuSelect(PlayerWindow& window)
 {
     ResolvedSongAddress.Set(site_client::ResolveSongAddress(MenuSongId.Get()));
     DownloadSongAddress.Set(ResolvedSongAddress.Get());
-    window.通用对话框1.FileName(SongFileName(MenuSongName.Get()));
-    platform::sys::StartThread(DownloadSongThread);
+    const SongDownload download{MenuSongName.Get(), DownloadSongAddress.Get()};
+    window.通用对话框1.FileName(SongFileName(download.songName));
+    platform::sys::StartThread([download] { DownloadSongThread(download); });
 }
 
-void DownloadSongThread(std::int32_t)
+void DownloadSongThread(const SongDownload& download)
 {
-    platform::ui::CurrentForm<PlayerWindow>::With(DownloadSong);
+    if (PlayerWindow* window = platform::ui::CurrentForm<PlayerWindow>::Get()) {
+        DownloadSong(*window, download);
+    }
 }
 
-void DownloadSong(PlayerWindow& window)
+void DownloadSong(PlayerWindow& window, const SongDownload& download)
 {
-    if (!platform::ui::OpenCommonDialog(window.通用对话框1)) {
+    const std::optional<Text> path = platform::ui::OpenSaveDialog(
+        window.通用对话框1,
+        [songName = download.songName](const Text& confirmed) { return SongFilePath(songName, confirmed); });
+    if (!path) {
         return;
     }
-    const bool saved = SaveSong(MenuSongName.Get(), DownloadSongAddress.Get());
+    const bool saved = !path->empty() && site_client::FetchSongToFile(download.address, *path);
     platform::ui::InfoBox(saved ? DownloadSucceededText : DownloadFailedText, platform::ui::ButtonsOkCancel,
                           ResultBoxTitle);
 }

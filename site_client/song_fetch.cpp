@@ -13,7 +13,8 @@ bool IsSuccessStatus(long status)
 
 }  // namespace
 
-bool FetchSongToFile(const platform::text::Text& url, const platform::text::Text& fileName)
+bool FetchSongToFile(const platform::text::Text& url, const platform::text::Text& fileName,
+                     std::chrono::seconds stallTimeout)
 {
     // The body goes to the temporary file as it arrives, so the disk works
     // while the network does; only a complete answer takes the file's name.
@@ -21,7 +22,7 @@ bool FetchSongToFile(const platform::text::Text& url, const platform::text::Text
     const platform::net::BodyReceiver save{
         [&](long status, std::int64_t) { return IsSuccessStatus(status) && file.Open(fileName); },
         [&](std::span<const std::uint8_t> piece) { return file.Write(piece); }};
-    const platform::net::StreamResult fetched = platform::net::HttpFetchStream(url, save);
+    const platform::net::StreamResult fetched = platform::net::HttpFetchStream(url, save, std::nullopt, stallTimeout);
     return fetched.complete && IsSuccessStatus(fetched.status) && fetched.length > 0 && file.Commit();
 }
 

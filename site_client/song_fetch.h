@@ -2,6 +2,9 @@
 // save songs.
 #pragma once
 
+#include <chrono>
+
+#include "platform/net/held_body_limits.h"
 #include "platform/text/text.h"
 
 namespace site_client {
@@ -16,8 +19,10 @@ inline const platform::text::Text SongFileExtension = ".mp3";
 // Fetches `url` and writes its body as file `fileName` (GBK; a relative name
 // lies in the current folder), whole or not at all. True only when the
 // transfer was answered with a 2xx status, read a body to its very end, and
-// that body now lies complete in the file. On false an existing file of that
-// name is left as it was and nothing else is left behind.
-bool FetchSongToFile(const platform::text::Text& url, const platform::text::Text& fileName);
+// that body now lies complete in the file; a transfer that receives nothing
+// for `stallTimeout` fails. On false an existing file of that name is left
+// as it was and nothing else is left behind.
+bool FetchSongToFile(const platform::text::Text& url, const platform::text::Text& fileName,
+                     std::chrono::seconds stallTimeout = platform::net::StallTimeout);
 
 }  // namespace site_client

@@ -150,8 +150,12 @@ Text CookieOfLine(const Text& line) {
     return TrimSpaces(ReplaceText(line, SetCookieLineStart, std::nullopt, std::nullopt, std::nullopt, false));
 }
 
-// An item holding a control byte is left out: the list goes back out in a
-// Cookie line.
+// Whether the text holds a byte that would end or cut short the Cookie line
+// that the list goes back out in: a CR, an LF or a NUL.
+bool BreaksHeaderLine(const Text& text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != Text::npos; }
+
+// An item that would break a header line is left out: the list goes back out
+// in a Cookie line. Tabs and other control bytes stay, as the server sent them.
 Text CookiesOfResponse(const Text& responseHeaders) {
     Text cookies;
     for (const std::string_view view : net::HeaderLines(responseHeaders)) {
@@ -160,7 +164,7 @@ Text CookiesOfResponse(const Text& responseHeaders) {
             continue;
         }
         const Text item = CookieOfLine(line);
-        if (!net::HasControlByte(item)) {
+        if (!BreaksHeaderLine(item)) {
             cookies += item + "; ";
         }
     }

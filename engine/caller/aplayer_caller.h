@@ -26,7 +26,10 @@
 // read at APlayer_Create, names the output list instead (for instance "null").
 //
 // Only http:// and https:// addresses are opened, the scheme in any letter
-// case; anything else is refused.
+// case; anything else is refused. An https address plays only when its
+// server's certificate names its host and comes from an authority the system
+// trusts, or one of those in the PEM file named by LYRAFEN_CA_FILE (read at
+// APlayer_Create) when that is set; else its opening fails (state 0).
 #pragma once
 
 #include <cstdint>

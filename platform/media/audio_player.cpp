@@ -11,11 +11,19 @@ namespace {
 
 constexpr const char* AudioOutputVariable = "LYRAFEN_AUDIO_OUTPUT";
 constexpr const char* DefaultAudioOutput = "pulse,alsa,null";
+constexpr const char* CertificateAuthoritiesVariable = "LYRAFEN_CA_FILE";
+
+// The value of the environment variable `name`; null when unset or empty.
+const char* Setting(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
 
 const char* AudioOutput()
 {
-    const char* output = std::getenv(AudioOutputVariable);
-    return output != nullptr && *output != '\0' ? output : DefaultAudioOutput;
+    const char* output = Setting(AudioOutputVariable);
+    return output != nullptr ? output : DefaultAudioOutput;
 }
 
 }  // namespace
@@ -49,9 +57,15 @@ mpv_handle* CreateAudioPlayer(std::initializer_list<PlayerOption> extraOptions)
         {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"osc", "no"},
         {"load-unsafe-playlists", "no"},  {"idle", "yes"},          {"keep-open", "yes"},
         {"audio-client-name", "Lyrafen"}, {"ao", AudioOutput()},
+        // An https server must show a certificate for its host name from an
+        // authority the system trusts, as it must for a song being saved.
+        {"tls-verify", "yes"},
     };
     for (const auto& [name, value] : options) {
         mpv_set_option_string(player, name, value);
+    }
+    if (const char* authorities = Setting(CertificateAuthoritiesVariable); authorities != nullptr) {
+        mpv_set_option_string(player, "tls-ca-file", authorities);
     }
     for (const auto& [name, value] : extraOptions) {
         mpv_set_option_string(player, name, value);

@@ -26,7 +26,10 @@ std::string WithLowerCaseScheme(std::string_view address);
 // configuration, scripts, external downloaders, video or unsafe playlists;
 // idle without media, kept open at the end. Audio goes to the output named by
 // LYRAFEN_AUDIO_OUTPUT, else PulseAudio, ALSA, or nowhere when neither is
-// there. `extraOptions` are set after these. Null when libmpv cannot start.
+// there. An https address plays only when its server's certificate names its
+// host and comes from an authority the system trusts; LYRAFEN_CA_FILE, when
+// set, names a PEM file of the authorities trusted in place of the system's.
+// `extraOptions` are set after these. Null when libmpv cannot start.
 // The caller destroys it with mpv_terminate_destroy.
 mpv_handle* CreateAudioPlayer(std::initializer_list<PlayerOption> extraOptions = {});
 

@@ -5,6 +5,10 @@
 // null output as fallback. The environment variable LYRAFEN_AUDIO_OUTPUT,
 // read when a unit opens its first address, names the output list instead
 // (for instance "null").
+//
+// An https address opens only when its server's certificate names its host
+// and comes from an authority the system trusts, or one of those in the PEM
+// file named by LYRAFEN_CA_FILE (read at the same moment) when that is set.
 #pragma once
 
 #include <cstdint>

@@ -105,7 +105,7 @@ bool ReadBody(InternetHandle request, const BodyReceiver& receiver, std::uint64_
 }  // namespace
 
 StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver,
-                             std::optional<std::chrono::milliseconds> deadline) {
+                             std::optional<std::chrono::milliseconds> deadline, std::chrono::seconds stallTimeout) {
     StreamResult result;
     const auto address = ParseHttpAddress(url);
     if (!address) {
@@ -117,7 +117,7 @@ StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver,
                                 INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS |
                                 (address->secure ? INTERNET_FLAG_SECURE : 0);
     const InternetHandle request =
-        connection == 0 ? 0 : HttpOpenRequest(connection, "GET", address->path, "HTTP/1.0", flags, deadline);
+        connection == 0 ? 0 : HttpOpenRequest(connection, "GET", address->path, "HTTP/1.0", flags, deadline, stallTimeout);
     if (request == 0) {
         return result;
     }

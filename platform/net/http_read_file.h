@@ -55,9 +55,10 @@ struct StreamResult {
 
 // The same request, handing the body to `receiver` piece by piece as it
 // arrives instead of holding it. Without a `deadline` it runs as long as the
-// body keeps coming; with one, a transfer not complete by then ends as a
-// failed read.
+// body keeps coming, failing when nothing arrives for `stallTimeout`; with
+// one, a transfer not complete by then ends as a failed read.
 StreamResult HttpFetchStream(const Text& url, const BodyReceiver& receiver,
-                             std::optional<std::chrono::milliseconds> deadline = std::nullopt);
+                             std::optional<std::chrono::milliseconds> deadline = std::nullopt,
+                             std::chrono::seconds stallTimeout = StallTimeout);
 
 }  // namespace platform::net

@@ -144,6 +144,7 @@ TransferSettings SettingsFor(const ConnectionData& connection, const Text& verb,
                    connection.host + (ipv6 ? "]" : "") +
                    (defaultPort ? "" : ":" + std::to_string(connection.port)) +
                    (path.starts_with("/") ? "" : "/") + EscapeSpaces(path);
+    settings.host = connection.host;
     settings.verb = verb;
     settings.http10 = version == "HTTP/1.0";
     // An agent that would break the User-Agent line is not sent.
@@ -209,13 +210,15 @@ InternetHandle InternetConnect(InternetHandle session, const Text& host, int por
 
 InternetHandle HttpOpenRequest(InternetHandle connection, const Text& verb, const Text& path,
                                const Text& version, std::uint32_t flags,
-                               std::optional<std::chrono::milliseconds> deadline) {
+                               std::optional<std::chrono::milliseconds> deadline,
+                               std::chrono::seconds stallTimeout) {
     const auto data = Find<ConnectionData>(connection);
     if (!data || !ValidVerb(verb) || HasControlByte(path)) {
         return 0;
     }
     TransferSettings settings = SettingsFor(*data, verb, path, version, flags);
     settings.deadline = deadline;
+    settings.stallTimeout = stallTimeout;
     auto transfer = std::make_shared<Transfer>(std::move(settings));
     if (!transfer->Valid()) {
         return 0;

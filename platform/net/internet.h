@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/held_body_limits.h"
 #include "platform/text/text.h"
 
 namespace platform::net {
@@ -65,12 +66,14 @@ InternetHandle InternetConnect(InternetHandle session, const Text& host, int por
 // A request on `connection`. `version` is "HTTP/1.0" or "HTTP/1.1" (empty
 // counts as "HTTP/1.1"). A verb or path holding a control byte, or a verb
 // holding a space, cannot be opened: the result is 0. Without a `deadline`
-// the exchange fails only when it receives less than a byte a second for a
-// minute; with one, it also fails when it is not complete that long after
-// its send: a read then fails as on a broken transfer.
+// the exchange fails only when it receives less than a byte a second for
+// `stallTimeout`; with one, it also fails when it is not complete that long
+// after its opening (the work of the send, taking in the stored cookies among
+// it, counts too): a read then fails as on a broken transfer.
 InternetHandle HttpOpenRequest(InternetHandle connection, const Text& verb, const Text& path,
                                const Text& version, std::uint32_t flags,
-                               std::optional<std::chrono::milliseconds> deadline = std::nullopt);
+                               std::optional<std::chrono::milliseconds> deadline = std::nullopt,
+                               std::chrono::seconds stallTimeout = StallTimeout);
 
 // Sends the request with the header lines of `headers` (separated by line
 // ends; empty lines are skipped) and `body`, and waits for the final

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr long MaxRedirects = 20;
 constexpr long ConnectTimeoutSeconds = 60;
-constexpr long StallTimeoutSeconds = 60;  // a transfer receiving nothing for this long fails
 constexpr long ReceiveBufferSize = 256 * 1024;
 constexpr int PollMilliseconds = 1000;
 
@@ -61,6 +61,17 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
            });
 }
 
+// The value of a Content-Length line without the spaces around it, a number
+// in its plain decimal form.
+std::string LengthValue(std::string_view line) {
+    std::string_view value = line.substr(line.find(':') + 1);
+    value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+    value = value.substr(0, value.find_last_not_of(" \t") + 1);
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    return error == std::errc() && end == value.data() + value.size() ? std::to_string(number) : std::string(value);
+}
+
 bool HasHeader(const std::vector<std::string_view>& lines, std::string_view nameWithColon) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](std::string_view line) { return StartsWithNoCase(line, nameWithColon); });
@@ -89,6 +100,15 @@ std::string WireHeaderLine(std::string_view line) {
     return std::string(line.substr(0, colon)) + ";";
 }
 
+constexpr std::string_view SetCookieName = "Set-Cookie:";
+
+// The name of the cookie that a Set-Cookie value sets, as libcurl reads it.
+std::string SetCookieNameOf(std::string_view value) {
+    value = value.substr(std::min(value.find_first_not_of(" \t"), value.size()));
+    value = value.substr(0, value.find_first_of("=;"));
+    return std::string(value.substr(0, value.find_last_not_of(" \t") + 1));
+}
+
 // The lines of a request header block that are sent. A line holding a CR or
 // LF of its own is not, so that no part of it reaches the server as a line
 // by itself; empty lines drop out.
@@ -114,7 +134,8 @@ std::vector<std::string_view> SplitOnAny(std::string_view text, std::string_view
     return pieces;
 }
 
-Transfer::Transfer(TransferSettings settings) : settings_(std::move(settings)) {
+Transfer::Transfer(TransferSettings settings)
+    : settings_(std::move(settings)), opened_(std::chrono::steady_clock::now()) {
     InitialiseCurl();
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
@@ -141,6 +162,7 @@ bool Transfer::Send(const std::string& headerBlock, std::span<const std::uint8_t
     sent_ = true;
     upload_.assign(body.begin(), body.end());
     Configure(headerBlock);
+    StartDeadline();
     registered_ = Register(this);
     if (!registered_ || curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
         Finish(CURLE_ABORTED_BY_CALLBACK);
@@ -166,13 +188,8 @@ void Transfer::Configure(const std::string& headerBlock) {
     curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, StallTimeoutSeconds);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings_.stallTimeout.count()));
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
-    if (settings_.deadline) {
-        // 0 would mean no limit to libcurl. Waits in Step end at libcurl's
-        // timers, so the deadline is kept also while nothing arrives.
-        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(settings_.deadline->count())));
-    }
     if (settings_.agent) {
         curl_easy_setopt(easy_, CURLOPT_USERAGENT, settings_.agent->c_str());
     }
@@ -204,6 +221,18 @@ void Transfer::Configure(const std::string& headerBlock) {
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
 }
 
+// The deadline counts from the request's opening, so that it also covers
+// the work before the send (taking in the stored cookies among it).
+void Transfer::StartDeadline() {
+    if (!settings_.deadline) {
+        return;
+    }
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened_);
+    // 0 would mean no limit to libcurl. Waits in Step end at libcurl's
+    // timers, so the deadline is kept also while nothing arrives.
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>((*settings_.deadline - spent).count())));
+}
+
 void Transfer::ConfigureBody() {
     const std::string& verb = settings_.verb;
     const bool head = verb == "HEAD";
@@ -230,7 +259,9 @@ void Transfer::ConfigureCookies() {
     if (!cookiesOn_) {
         return;
     }
-    cookiesBefore_ = StoredCookies();
+    // Only the cookies of the request's host and the domains above it: libcurl
+    // takes in each one at a cost that grows with those it holds already.
+    cookiesBefore_ = StoredCookiesFor(settings_.host);
     curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
     for (const auto& line : cookiesBefore_) {
         curl_easy_setopt(easy_, CURLOPT_COOKIELIST, line.c_str());
@@ -272,17 +303,19 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
     }
-    static_cast<Transfer*>(self)->HeaderLine(line);
-    return bytes;
+    // Returning less than the line ends the exchange as a broken transfer.
+    return static_cast<Transfer*>(self)->HeaderLine(line) ? bytes : 0;
 }
 
-void Transfer::HeaderLine(std::string_view line) {
+// False when the line makes the response one that cannot be trusted.
+bool Transfer::HeaderLine(std::string_view line) {
     if (line.starts_with("HTTP/")) {
         responseHeaders_.clear();
         locationSeen_ = false;
+        announcedLength_.reset();
         finalHeaders_ = false;
     } else if (finalHeaders_) {
-        return;  // trailers after the body
+        return true;  // trailers after the body
     }
     // libcurl ends a line at LF only; a CR inside the line becomes a space, so
     // the text's lines are those libcurl read, whoever splits it.
@@ -293,8 +326,20 @@ void Transfer::HeaderLine(std::string_view line) {
     if (StartsWithNoCase(line, "Location:")) {
         locationSeen_ = true;
     }
+    if (StartsWithNoCase(line, "Content-Length:")) {
+        // A response that gives two different lengths has no length to read
+        // its body by (RFC 9112, 6.3); the same length twice is one length.
+        std::string length = LengthValue(line);
+        if (announcedLength_ && *announcedLength_ != length) {
+            return false;
+        }
+        announcedLength_ = std::move(length);
+    }
+    if (cookiesOn_ && StartsWithNoCase(line, SetCookieName)) {
+        cookieNamesSet_.push_back(SetCookieNameOf(line.substr(SetCookieName.size())));
+    }
     if (!line.empty()) {
-        return;
+        return true;
     }
     lastHeaderBlock_ = responseHeaders_;
     long status = 0;
@@ -305,6 +350,7 @@ void Transfer::HeaderLine(std::string_view line) {
     if (finalHeaders_ && settings_.verb == "HEAD") {
         Finish(CURLE_OK);  // the answer to HEAD has no body, whatever it announces
     }
+    return true;
 }
 
 void Transfer::Step() {
@@ -381,7 +427,7 @@ void Transfer::SaveCookies() {
         after.emplace_back(item->data);
     }
     curl_slist_free_all(list);
-    StoreCookieChanges(cookiesBefore_, after);
+    StoreCookieChanges(cookiesBefore_, after, cookieNamesSet_);
 }
 
 bool Transfer::Read(std::span<std::uint8_t> buffer, std::uint32_t& bytesRead) {

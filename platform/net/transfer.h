@@ -22,11 +22,13 @@
 #include <curl/curl.h>
 
 #include "platform/net/cookie_store.h"
+#include "platform/net/held_body_limits.h"
 
 namespace platform::net {
 
 struct TransferSettings {
     std::string url;                     // absolute http or https address
+    std::string host;                    // its host, whose stored cookies the request carries
     std::string verb;
     bool http10 = false;                 // HTTP/1.0 instead of HTTP/1.1
     std::optional<std::string> agent;    // none: no User-Agent line of the session
@@ -34,8 +36,10 @@ struct TransferSettings {
     std::optional<std::string> noProxy;  // none: the environment's
     std::uint32_t flags = 0;             // INTERNET_FLAG_...
     // none: the exchange fails only when it stalls; else it fails when not
-    // complete this long after its send.
+    // complete this long after the transfer was made (the request opened).
     std::optional<std::chrono::milliseconds> deadline;
+    // The exchange stalls, and fails, when it receives nothing for this long.
+    std::chrono::seconds stallTimeout = StallTimeout;
 };
 
 // Takes one piece of a streamed body; false ends the exchange there.
@@ -69,7 +73,8 @@ private:
     void Configure(const std::string& headerBlock);
     void ConfigureBody();
     void ConfigureCookies();
-    void HeaderLine(std::string_view line);
+    void StartDeadline();
+    bool HeaderLine(std::string_view line);
     void Step();
     void Resume();
     bool HandToReceiver(std::span<const std::uint8_t> piece);
@@ -78,6 +83,7 @@ private:
     bool Pending() const { return pendingOffset_ < pending_.size(); }
 
     TransferSettings settings_;
+    std::chrono::steady_clock::time_point opened_;
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
     curl_slist* headerList_ = nullptr;
@@ -101,11 +107,13 @@ private:
     std::string responseHeaders_;  // the response being received
     std::string lastHeaderBlock_;  // the last complete one
     bool locationSeen_ = false;
+    std::optional<std::string> announcedLength_;  // the response's Content-Length, as a number where it is one
     bool finalHeaders_ = false;
 
     bool cookiesOn_ = false;
     bool cookiesSaved_ = false;
     CookieLines cookiesBefore_;
+    std::vector<std::string> cookieNamesSet_;  // by the responses' Set-Cookie lines
 };
 
 // The non-empty pieces of `text` between any of the `separators`.

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/text/code_page.h"
 
@@ -47,28 +47,60 @@ bool WriteBytes(int fd, const std::uint8_t* next, std::size_t left)
     return true;
 }
 
-// Creates a new, empty file beside `target` under a name no other writer
-// uses; the permissions are the usual ones for a new file (umask applied).
-int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary)
+std::atomic<unsigned> hiddenNameCounter{0};
+
+// Calls `make` (a system call that takes a name in the folder and fails with
+// EEXIST when the name is taken) with hidden names no other writer uses,
+// until one is free; `name` holds the last name tried. Gives what `make` gave.
+template <typename Make>
+int WithFreshHiddenName(std::string& name, const Make& make)
 {
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name =
-            ".lyrafen-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
-        temporary = target.parent_path() / name;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
+        name = ".lyrafen-" + std::to_string(::getpid()) + "-" + std::to_string(hiddenNameCounter.fetch_add(1)) +
+               ".part";
+        const int result = make(name.c_str());
+        if (result >= 0 || errno != EEXIST) {
+            return result;
         }
     }
     return -1;
 }
 
+// A new, empty file without a name in the folder `folderFd`, or -1 with
+// errno set. The permissions are the usual ones for a new file (umask
+// applied).
+int CreateUnnamed(int folderFd)
+{
+    return ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// True when `error` from CreateUnnamed says the file system (or the kernel)
+// makes no unnamed files, rather than that the folder takes no new file.
+bool UnnamedFilesRefused(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Gives the unnamed file `fd` the name `name` in `folderFd`; fails with
+// EEXIST when the name is taken. The link goes through /proc, which any user
+// may do; where /proc is missing, AT_EMPTY_PATH does it for privileged users.
+int LinkUnnamed(int fd, int folderFd, const char* name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folderFd, name, AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) {
+        return -1;
+    }
+    return ::linkat(fd, "", folderFd, name, AT_EMPTY_PATH);
+}
+
 // Makes a finished rename durable; a folder that cannot be synced does not
 // undo a rename that has happened.
-void SyncFolder(const std::filesystem::path& folder)
+void SyncFolder(int folderFd)
 {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -153,23 +185,46 @@ private:
     std::thread thread_;
 };
 
-WholeFileWriter::WholeFileWriter() = default;
+WholeFileWriter::WholeFileWriter(Temporary temporary) : temporaryKind_(temporary) {}
 
 WholeFileWriter::~WholeFileWriter()
 {
     Discard();
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
+    }
 }
 
 bool WholeFileWriter::Open(const text::Text& fileName)
 {
-    if (fd_ >= 0 || failed_ || fileName.empty()) {
+    if (folderFd_ >= 0 || failed_ || fileName.empty()) {
         return false;
     }
-    target_ = text::GbkToUtf8(fileName);
-    if (!target_.has_filename()) {
+    const std::filesystem::path target = text::GbkToUtf8(fileName);
+    if (!target.has_filename()) {
         return false;
     }
-    fd_ = CreateTemporaryBeside(target_, temporary_);
+    name_ = target.filename();
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0) {
+        failed_ = true;
+        return false;
+    }
+    if (temporaryKind_ == Temporary::UnnamedWherePossible) {
+        fd_ = CreateUnnamed(folderFd_);
+        if (fd_ >= 0 || !UnnamedFilesRefused(errno)) {
+            failed_ = fd_ < 0;
+            return fd_ >= 0;
+        }
+    }
+    fd_ = WithFreshHiddenName(temporaryName_, [this](const char* name) {
+        return ::openat(folderFd_, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
+    if (fd_ < 0) {
+        temporaryName_.clear();
+        failed_ = true;
+    }
     return fd_ >= 0;
 }
 
@@ -232,19 +287,42 @@ bool WholeFileWriter::Commit()
     }
     const bool flushedAlong = !flusher_ || flusher_->Finish();
     flusher_.reset();
-    const bool synced = ::fsync(fd_) == 0 && flushedAlong;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    if (!synced || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        failed_ = true;
-        ::unlink(temporary_.c_str());
+    const bool named = ::fsync(fd_) == 0 && flushedAlong && GiveName();
+    Discard();
+    if (!named) {
         return false;
     }
-    temporary_.clear();
-    SyncFolder(target_.parent_path());
+    SyncFolder(folderFd_);
     return true;
 }
 
+// Names the flushed file. The hidden name of the named temporary, or of an
+// unnamed file whose name is taken, is renamed over the target; a name that
+// this fails for is removed again.
+bool WholeFileWriter::GiveName()
+{
+    if (temporaryName_.empty()) {
+        if (LinkUnnamed(fd_, folderFd_, name_.c_str()) == 0) {
+            return true;  // the name was free: the file took it at once
+        }
+        if (errno != EEXIST ||
+            WithFreshHiddenName(temporaryName_, [this](const char* name) {
+                return LinkUnnamed(fd_, folderFd_, name);
+            }) != 0) {
+            temporaryName_.clear();
+            return false;
+        }
+    } else if (::close(std::exchange(fd_, -1)) != 0) {
+        return false;
+    }
+    const bool renamed = ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name_.c_str()) == 0;
+    if (renamed) {
+        temporaryName_.clear();
+    }
+    return renamed;
+}
+
+// Ends the writer: closes the file and removes a hidden name it still has.
 void WholeFileWriter::Discard()
 {
     failed_ = true;
@@ -253,7 +331,10 @@ void WholeFileWriter::Discard()
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
-        ::unlink(temporary_.c_str());
+    }
+    if (!temporaryName_.empty()) {
+        ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
+        temporaryName_.clear();
     }
 }
 

@@ -2,25 +2,38 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/text/text.h"
 
 namespace platform::sys {
 
-// A file written in pieces that appears whole or not at all. Open creates a
-// new temporary file beside `fileName` (GBK, converted for the file system; a
-// relative name lies in the current folder); Write appends to it, gathering
-// small pieces into larger writes, while a thread of the writer hands what is
-// written to the disk as it goes; Commit writes what is gathered, flushes the
-// file to disk, closes it and renames it over `fileName`. Until a Commit
-// succeeds, `fileName` is untouched; a writer destroyed or failed before that
-// removes its temporary file.
+// A file written in pieces that appears whole or not at all. Open opens the
+// folder of `fileName` (GBK, converted for the file system; a relative name
+// lies in the current folder) and creates an unnamed temporary file in it;
+// Write appends to it, gathering small pieces into larger writes, while a
+// thread of the writer hands what is written to the disk as it goes; Commit
+// writes what is gathered, flushes the file and then the folder to disk and
+// only then gives the file its name, replacing a file already named so. Until
+// a Commit succeeds the folder holds no new name, whatever happens to the
+// writer or its process. The folder is the one open at Open: renamed or
+// replaced meanwhile, the file still lands in it.
+//
+// Where the folder's file system makes no unnamed files, the temporary file
+// is a hidden one named ".lyrafen-<pid>-<n>.part" beside `fileName`, renamed
+// over it at the commit; a writer destroyed or failed before that removes it,
+// but a process killed meanwhile, or a folder that no longer lets it be
+// removed, leaves it behind.
 class WholeFileWriter {
 public:
-    WholeFileWriter();
+    // How the temporary file is made. NamedOnly always uses the hidden name,
+    // as on a file system without unnamed files (tests choose it to reach
+    // that path on any system).
+    enum class Temporary { UnnamedWherePossible, NamedOnly };
+
+    explicit WholeFileWriter(Temporary temporary = Temporary::UnnamedWherePossible);
     ~WholeFileWriter();
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
@@ -39,22 +52,25 @@ private:
 
     bool WriteOut(std::span<const std::uint8_t> bytes);
     void HandToDisk();
+    bool GiveName();
     void Discard();
 
+    const Temporary temporaryKind_;
+    int folderFd_ = -1;  // the target's folder, for lookups only
     int fd_ = -1;
     text::ByteBuffer gathered_;             // small pieces not yet written
     std::unique_ptr<DiskFlusher> flusher_;  // from the first full piece on
     bool failed_ = false;
     std::uint64_t written_ = 0;
     std::uint64_t handedToDisk_ = 0;
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::string name_;           // the target's name in its folder
+    std::string temporaryName_;  // the hidden name; empty for an unnamed file
 };
 
 // Writes `data` as file `fileName` (GBK, converted for the file system; a
-// relative name lies in the current folder). The bytes go to a new temporary
-// file in the same folder, which is flushed to disk, closed and then renamed
-// over `fileName`. True when the complete file is in place. On any failure
+// relative name lies in the current folder), through a WholeFileWriter: the
+// bytes go to a temporary file in the same folder that is named `fileName`
+// only once it is flushed to disk. True when the complete file is in place. On any failure
 // the temporary file is removed and a file already named `fileName` is left
 // untouched. An empty `data` makes an empty file.
 bool WriteFileWhole(const text::Text& fileName, const text::ByteBuffer& data);

@@ -1,5 +1,7 @@
 #include "platform/sys/start_thread.h"
 
+#include <utility>
+
 namespace platform::sys {
 
 bool StartThread(ThreadEntry routine, std::optional<std::int32_t> parameter,
@@ -9,6 +11,11 @@ bool StartThread(ThreadEntry routine, std::optional<std::int32_t> parameter,
     if (threadHandle != nullptr)
         *threadHandle = handle;
     return handle != 0;
+}
+
+bool StartThread(std::function<void()> routine)
+{
+    return StartCountedThread(std::move(routine), nullptr) != 0;
 }
 
 }  // namespace platform::sys

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/sys/threads.h"
@@ -13,5 +14,10 @@ namespace platform::sys {
 // otherwise the handle is not kept. Gives whether the thread was created.
 bool StartThread(ThreadEntry routine, std::optional<std::int32_t> parameter = std::nullopt,
                  std::int32_t* threadHandle = nullptr);
+
+// The same for a routine that carries what it works on, such as its own
+// copies of texts that the window thread may replace meanwhile; the handle is
+// not kept.
+bool StartThread(std::function<void()> routine);
 
 }  // namespace platform::sys

@@ -483,10 +483,12 @@ std::int32_t ToInt(const Text& text) {
     constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
     std::uint64_t magnitude = 0;
     for (std::size_t i = 0; i < rest.size() && IsDigit(rest[i]); ++i) {
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(rest[i] - '0');
-        if (magnitude > kLimit) {
+        std::uint64_t digit = static_cast<std::uint64_t>(rest[i] - '0');
+        // Checked before the step, so that the sum cannot wrap past 2^64.
+        if (magnitude > (kLimit - digit) / 10) {
             return 0;
         }
+        magnitude = magnitude * 10 + digit;
     }
     if (magnitude == kLimit && !negative) {
         return 0;

@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeView>
 
 #include "platform/ui/modal.h"
 #include "platform/ui/qt_text.h"
@@ -43,13 +46,15 @@ QStringList NameFilters(const QString& filter)
 // own texts, so that Qt's translation shows them in the user's language.
 class FileDialog : public QFileDialog {
 public:
-    FileDialog(QWidget* owner, CommonDlgSettings settings)
-        : QFileDialog(owner), settings_(std::move(settings))
+    FileDialog(QWidget* owner, CommonDlgSettings settings, WrittenPathOf writtenPathOf)
+        : QFileDialog(owner), settings_(std::move(settings)), writtenPathOf_(std::move(writtenPathOf))
     {
     }
 
     // The full path confirmed; empty until the dialog is accepted.
     const QString& Chosen() const { return chosen_; }
+    // The file the save writes for it (GBK).
+    const text::Text& Written() const { return written_; }
 
     void accept() override
     {
@@ -79,49 +84,96 @@ private:
                               .arg(file.absolutePath()));
         if (settings_.type == CommonDlgType::Save) {
             if (file.exists() && settings_.overwritePrompt)
-                return Ask(tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()), file);
-            return Choose(file);
+                return Ask(ReplaceQuestion(file), [this, file] { CheckWritten(file); });
+            return CheckWritten(file);
         }
         if (file.exists())
             return Choose(file);
         if (settings_.fileMustExist)
             return Refuse(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(file.fileName()));
         if (settings_.createPrompt)
-            return Ask(tr("Create the file %1?").arg(file.fileName()), file);
+            return Ask(tr("Create the file %1?").arg(file.fileName()), [this, file] { Choose(file); });
         Choose(file);
     }
 
-    void Choose(const QFileInfo& file)
+    // Accepts the save of `file` once the file written for it may be
+    // replaced: another file than `file` that exists there is asked about,
+    // and No to that closes the dialog as cancelled.
+    void CheckWritten(const QFileInfo& file)
+    {
+        const text::Text confirmed = FromQString(file.absoluteFilePath());
+        const text::Text written = writtenPathOf_ ? writtenPathOf_(confirmed) : confirmed;
+        const QFileInfo writtenFile(ToQString(written));
+        if (settings_.overwritePrompt && !written.empty() && written != confirmed && writtenFile.exists())
+            return Ask(ReplaceQuestion(writtenFile), [this, file, written] { Choose(file, written); },
+                       [this] { reject(); });
+        Choose(file, written);
+    }
+
+    void Choose(const QFileInfo& file) { Choose(file, FromQString(file.absoluteFilePath())); }
+
+    void Choose(const QFileInfo& file, const text::Text& written)
     {
         chosen_ = file.absoluteFilePath();
+        written_ = written;
         QDialog::accept();
     }
 
-    void Refuse(const QString& message) { ShowBox(QMessageBox::Warning, message, QMessageBox::Ok, {}); }
-
-    // Asks `question`; Yes chooses `file`, No leaves the dialog open.
-    void Ask(const QString& question, const QFileInfo& file)
+    static QString ReplaceQuestion(const QFileInfo& file)
     {
-        ShowBox(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, [this, file] { Choose(file); });
+        return tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName());
+    }
+
+    void Refuse(const QString& message) { ShowBox(QMessageBox::Warning, message, QMessageBox::Ok, {}, {}); }
+
+    // Asks `question`; Yes runs `onYes`; No runs `onNo`, or leaves the dialog
+    // open when there is none.
+    void Ask(const QString& question, std::function<void()> onYes, std::function<void()> onNo = {})
+    {
+        ShowBox(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, std::move(onYes),
+                std::move(onNo));
     }
 
     void ShowBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-                 std::function<void()> onYes)
+                 std::function<void()> onYes, std::function<void()> onNo)
     {
         auto* box = new QMessageBox(icon, windowTitle(), text, buttons, this);
         ApplyKitPalette(*box);
         box->setWindowModality(Qt::WindowModal);
-        connect(box, &QMessageBox::finished, this, [box, onYes = std::move(onYes)] {
-            if (onYes && box->clickedButton() == box->button(QMessageBox::Yes))
-                onYes();
+        connect(box, &QMessageBox::finished, this, [box, onYes = std::move(onYes), onNo = std::move(onNo)] {
+            const bool yes = box->clickedButton() == box->button(QMessageBox::Yes);
             box->deleteLater();
+            if (yes && onYes)
+                onYes();
+            else if (!yes && onNo)
+                onNo();
         });
         box->show();
     }
 
     const CommonDlgSettings settings_;
+    const WrittenPathOf writtenPathOf_;
     QString chosen_;
+    text::Text written_;
 };
+
+// The detail view's size, type and date columns as wide as their texts, in
+// the user's language, once a folder's entries are known; the name column
+// takes the rest of the view.
+void FitDetailColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (view == nullptr || model == nullptr)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+        for (int column = 1; column < view->header()->count(); ++column)
+            view->resizeColumnToContents(column);
+    });
+}
 
 void Configure(FileDialog& dialog, const CommonDlgSettings& settings)
 {
@@ -132,6 +184,7 @@ void Configure(FileDialog& dialog, const CommonDlgSettings& settings)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked by FileDialog::accept
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    FitDetailColumns(dialog);
     ApplyKitPalette(dialog);
     dialog.setStyleSheet(DialogStyleSheet());
     if (!settings.title.empty())
@@ -181,26 +234,43 @@ QWidget* CommonDlg::Owner() const
     return owner_.data();
 }
 
-bool OpenCommonDialog(CommonDlg& dialog)
+namespace {
+
+// Shows the dialog; when it is confirmed, records the confirmed path as the
+// settings ask and gives the file the save writes for it.
+std::optional<text::Text> ShowFileDialog(CommonDlg& dialog, WrittenPathOf writtenPathOf)
 {
-    bool confirmed = false;
+    std::optional<text::Text> written;
     const auto make = [&]() -> std::unique_ptr<QDialog> {
         const CommonDlgSettings& settings = dialog.Settings();
-        auto box = std::make_unique<FileDialog>(dialog.Owner(), settings);
+        auto box = std::make_unique<FileDialog>(dialog.Owner(), settings, std::move(writtenPathOf));
         Configure(*box, settings);
         return box;
     };
     const auto read = [&](const QDialog& box, int result) {
         if (result != QDialog::Accepted)
             return;
-        const QFileInfo chosen(static_cast<const FileDialog&>(box).Chosen());
+        const auto& fileDialog = static_cast<const FileDialog&>(box);
+        const QFileInfo chosen(fileDialog.Chosen());
         dialog.FileName(FromQString(chosen.absoluteFilePath()));
         if (!dialog.Settings().keepCurrentDirectory)
             QDir::setCurrent(chosen.absolutePath());
-        confirmed = true;
+        written = fileDialog.Written();
     };
     AwaitDialog(make, read);
-    return confirmed;
+    return written;
+}
+
+}  // namespace
+
+bool OpenCommonDialog(CommonDlg& dialog)
+{
+    return ShowFileDialog(dialog, {}).has_value();
+}
+
+std::optional<text::Text> OpenSaveDialog(CommonDlg& dialog, WrittenPathOf writtenPathOf)
+{
+    return ShowFileDialog(dialog, std::move(writtenPathOf));
 }
 
 }  // namespace platform::ui

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include <QPointer>
 #include <QWidget>
@@ -60,5 +62,19 @@ private:
 // (FileName unchanged), at once after shutdown has begun, when shutdown closes
 // the open dialog, and when the dialog goes with its owner window.
 bool OpenCommonDialog(CommonDlg& dialog);
+
+// The file that a save writes for the full path confirmed in its dialog (both
+// GBK); the empty text when it will write none.
+using WrittenPathOf = std::function<text::Text(const text::Text& confirmedPath)>;
+
+// OpenCommonDialog for a save that writes the file `writtenPathOf` names for
+// the confirmed path. With the overwrite prompt on, the dialog also asks its
+// overwrite question about that file when it exists and is not the confirmed
+// one; No to that question closes the dialog as cancelled. Gives the file to
+// write, from this dialog's own confirmed path (another dialog confirmed later
+// changes FileName and the current directory, not this), or nothing when the
+// dialog was not confirmed. `writtenPathOf` is kept by the dialog and called
+// on the window thread while the dialog is open.
+std::optional<text::Text> OpenSaveDialog(CommonDlg& dialog, WrittenPathOf writtenPathOf);
 
 }  // namespace platform::ui

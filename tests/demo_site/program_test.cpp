@@ -66,11 +66,12 @@ public:
     void Signal(int signal) { kill(pid_, signal); }
 
     // The exit status; -1 when it did not exit normally or is still running
-    // after ten seconds (it is then killed).
+    // after half a minute, a bound that only stops a hung program (it is then
+    // killed).
     int Wait()
     {
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (waitpid(pid_, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid_, SIGKILL);

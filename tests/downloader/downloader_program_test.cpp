@@ -51,15 +51,6 @@ TEST(DownloaderProgramTest, RunsUntilTheWindowClosesAndWaitsForALookUpUnderWay)
     TestSite().ClearFaults();
 }
 
-bool HoldsTemporaryFile(const fs::path& folder)
-{
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".part")
-            return true;
-    }
-    return false;
-}
-
 TEST(DownloaderProgramTest, ClosingOrAStopSignalWhileSavingEndsTheRunInOrderAndLeavesNoTemporaryFile)
 {
     // The song arrives slowly: its first bytes, then nothing until the test ends.
@@ -89,7 +80,7 @@ TEST(DownloaderProgramTest, ClosingOrAStopSignalWhileSavingEndsTheRunInOrderAndL
         // The signal comes once the song is on its way to the disk; with
         // "close", the user program closes the window itself at that point.
         if (signal != 0) {
-            EXPECT_TRUE(WaitUntil([&] { return HoldsTemporaryFile(folder); }));
+            EXPECT_TRUE(WaitUntil([&] { return SavingInto(static_cast<pid_t>(program.processId()), folder); }));
             ::kill(static_cast<pid_t>(program.processId()), signal);
         }
         // The song never arrives whole, so only a run that breaks off its

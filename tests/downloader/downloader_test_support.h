@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -37,6 +38,20 @@
 #include "tests/support/qt_wait.h"
 
 namespace downloader_test {
+
+// True when process `pid` holds a file open in `folder`: a song on its way to
+// the disk, whether its temporary file has a name there or not.
+inline bool SavingInto(pid_t pid, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path inside = std::filesystem::canonical(folder, error) / "";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.starts_with(inside.string()))
+            return true;
+    }
+    return false;
+}
 
 namespace fs = std::filesystem;
 using platform::text::ByteBuffer;
@@ -80,10 +95,10 @@ inline std::ostream& operator<<(std::ostream& out, const ShownBox& box)
 }
 
 // Answers the modal windows as the user would, from a timer (a modal window
-// runs an event loop of its own): each save dialog with the next
-// planned path typed into its name box and Enter (Escape when the plan is
-// empty or used up), any other question with Yes, and each result box with
-// its first button, noting what it showed.
+// runs an event loop of its own): each save dialog with the next planned path
+// typed into its name box and Enter (Escape when the plan is empty or used
+// up), any other question with Yes (or No), and each result box with its
+// first button, noting what it showed.
 class ModalAnswerer : public QObject {
 public:
     explicit ModalAnswerer(std::vector<std::string> typedPaths = {}) : typedPaths_(std::move(typedPaths))
@@ -94,10 +109,12 @@ public:
 
     // Holds the answers back until `ready` holds.
     void AnswerOnlyWhen(std::function<bool()> ready) { ready_ = std::move(ready); }
+    // Answers the questions with No from now on.
+    void RefuseQuestions() { questionAnswer_ = QMessageBox::No; }
 
     std::vector<std::string> offeredNames;  // the name box of each dialog as it opened
     std::vector<ShownBox> boxes;            // the result boxes
-    int questions = 0;                      // other questions answered with Yes
+    std::vector<std::string> questions;     // the other questions, as asked
 
 private:
     void AnswerOpenModal()
@@ -110,8 +127,8 @@ private:
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             AnswerDialog(*dialog);
         } else if (auto* question = qobject_cast<QMessageBox*>(modal)) {
-            ++questions;
-            QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+            questions.push_back(question->text().toStdString());
+            QTest::mouseClick(question->button(questionAnswer_), Qt::LeftButton);
         } else if (auto* text = modal->findChild<QLabel*>(QStringLiteral("KitBoxText"))) {
             AnswerBox(*modal, *text);
         }
@@ -145,6 +162,7 @@ private:
     std::vector<std::string> typedPaths_;
     std::size_t next_ = 0;
     std::function<bool()> ready_ = [] { return true; };
+    QMessageBox::StandardButton questionAnswer_ = QMessageBox::Yes;
     QPointer<QWidget> answered_;
 };
 

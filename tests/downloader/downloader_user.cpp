@@ -25,15 +25,6 @@ void SayExitRoutinesRan()
     std::fflush(stdout);
 }
 
-bool SavingUnderWay(const std::filesystem::path& folder)
-{
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".part")
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -65,7 +56,7 @@ int main(int argc, char** argv)
             }
             break;
         case Step::Close:
-            if (SavingUnderWay(folder)) {
+            if (downloader_test::SavingInto(::getpid(), folder)) {
                 window->close();
                 step = Step::Done;
             }

@@ -49,10 +49,14 @@ protected:
         return lines;
     }
 
-    // Clicks "下载地址" and answers the save dialog with `typedPath`.
-    std::unique_ptr<ModalAnswerer> Download(const fs::path& typedPath)
+    // Clicks "下载地址" and answers the save dialog with `typedPath`, and its
+    // questions with Yes (No when `replace` is false).
+    std::unique_ptr<ModalAnswerer> Download(const fs::path& typedPath, bool replace = true)
     {
         auto answerer = std::make_unique<ModalAnswerer>(std::vector<std::string>{typedPath.string()});
+        if (!replace) {
+            answerer->RefuseQuestions();
+        }
         ClickAndWait(Window().按钮EX5);
         return answerer;
     }
@@ -134,13 +138,16 @@ TEST_F(SongActionsTest, SavesTheSongAsTheChosenPathWithMp3Appended)
         const char* typed;
         const char* written;
         bool existsBefore;  // the written name holds an older file
+        bool replace;       // the answer to the question about it
     };
     const Case cases[] = {
-        {"song", "song.mp3", false},
-        {"song.mp3", "song.mp3.mp3", false},
-        {"older", "older.mp3", true},
+        {"song", "song.mp3", false, true},
+        {"song.mp3", "song.mp3.mp3", false, true},
+        {"older", "older.mp3", true, true},
+        {"kept", "kept.mp3", true, false},
     };
     ClickAndWait(Window().按钮EX1);
+    const ByteBuffer older(OlderBytes.begin(), OlderBytes.end());
     for (const auto& test : cases) {
         SCOPED_TRACE(test.typed);
         const fs::path folder = folder_ / test.typed;
@@ -148,12 +155,17 @@ TEST_F(SongActionsTest, SavesTheSongAsTheChosenPathWithMp3Appended)
         if (test.existsBefore) {
             WriteFile(folder / test.written, OlderBytes);
         }
-        const auto answerer = Download(folder / test.typed);
+        TestSite().ClearRequests();
+        const auto answerer = Download(folder / test.typed, test.replace);
 
-        EXPECT_EQ(ReadFile(folder / test.written), TestSite().Mp3Bytes(DefaultSong));
+        const bool saved = !test.existsBefore || test.replace;
+        EXPECT_EQ(ReadFile(folder / test.written), saved ? TestSite().Mp3Bytes(DefaultSong) : older);
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{test.written});
-        EXPECT_EQ(answerer->boxes, std::vector<ShownBox>{Succeeded});
-        EXPECT_EQ(answerer->questions, 0);
+        EXPECT_EQ(answerer->boxes, saved ? std::vector<ShownBox>{Succeeded} : std::vector<ShownBox>{});
+        EXPECT_EQ(SiteReceived(Mp3Path(DefaultSong)), saved);
+        const std::string question = lyrafen_test::ReplaceQuestion(QString::fromUtf8(test.written)).toStdString();
+        EXPECT_EQ(answerer->questions,
+                  test.existsBefore ? std::vector<std::string>{question} : std::vector<std::string>{});
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/caller/aplayer_caller.h"
 #include "tests/support/mp3_server.h"
@@ -101,6 +102,27 @@ TEST_F(CallerLibraryTest, SeekingAfterTheEndPlaysOnUnlessPausedBefore)
     }
 }
 
+// Right after a seek from the end, before libmpv has carried it out, the
+// state is already the one the seek leads to (the player restarts its timer on
+// 5). libmpv often carries a seek out before the state is read, so the state
+// is read after each of many seeks: a state that still shows the end reads 6
+// after some of them.
+TEST_F(CallerLibraryTest, StateRightAfterASeekFromTheEndIsPlaying)
+{
+    Mp3Server server{MEDIA_FILE};
+    ASSERT_EQ(APlayer_OpenA(handle, server.Address().c_str()), 1);
+    ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 20s));
+    const std::int32_t duration = APlayer_GetDuration(handle);
+    std::vector<std::int32_t> states;
+    for (int seek = 0; seek < 200; ++seek) {
+        APlayer_SetPosition(handle, duration);
+        ASSERT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 6; }, 20s));
+        APlayer_SetPosition(handle, 1000);
+        states.push_back(APlayer_GetState(handle));
+    }
+    EXPECT_THAT(states, ::testing::Each(5));
+}
+
 // Closing a file while it opens, or opening one that fails in its place, ends
 // in state 0 and stays there: late events of the earlier opening are ignored.
 TEST_F(CallerLibraryTest, EventsOfAnEarlierOpeningAreIgnored)
@@ -150,6 +172,24 @@ TEST_F(CallerLibraryTest, SchemeInAnyLetterCaseIsFetchedAndPlays)
         ASSERT_EQ(APlayer_OpenA(handle, (scheme + afterScheme).c_str()), 1) << scheme;
         EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(handle) == 5; }, 20s)) << scheme;
         APlayer_Close(handle);
+    }
+}
+
+// An https song plays only from a server whose certificate names its host and
+// comes from a trusted authority; each engine reads which it trusts when made.
+TEST_F(CallerLibraryTest, HttpsPlaysOnlyWithACertificateForItsHostFromATrustedAuthority)
+{
+    for (const auto& c : lyrafen_test::TlsCases) {
+        SCOPED_TRACE(c.what);
+        Mp3Server server{MEDIA_FILE, "/tone.mp3", lyrafen_test::TlsFiles::Made(CERTIFICATES, c.shown)};
+        ASSERT_TRUE(server.HasMedia());
+        lyrafen_test::TrustOnly(CERTIFICATES, c.trusted);
+        const std::int32_t engine = CreateEngine();
+        lyrafen_test::TrustOnly(CERTIFICATES, nullptr);
+        ASSERT_EQ(APlayer_OpenA(engine, server.Address().c_str()), 1);
+        EXPECT_TRUE(WaitUntil([&] { return APlayer_GetState(engine) != 1; }, 20s));
+        EXPECT_EQ(APlayer_GetState(engine), c.plays ? 5 : 0);
+        APlayer_Destroy(engine);
     }
 }
 

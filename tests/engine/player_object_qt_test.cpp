@@ -232,15 +232,34 @@ TEST_F(PlayerObjectTest, CustomLogoPassesTheDecodedBitmapOrZero)
 }
 
 // Each runs in a fresh copy of the program, before anything has been bound.
+// That copy runs the test again from its start and dies without cleaning up,
+// so it works in a folder inside its parent's, named to it in the
+// environment, and the parent removes both.
 class CallerBindingDeathTest : public ::testing::Test {
 protected:
-    CallerBindingDeathTest()
-        : directory(std::filesystem::temp_directory_path() / ("lyrafen-binding-" + std::to_string(::getpid())))
+    static constexpr const char* ParentFolderVariable = "LYRAFEN_BINDING_TEST_FOLDER";
+
+    CallerBindingDeathTest() : directory(OwnFolder())
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         std::filesystem::create_directories(directory);
     }
-    ~CallerBindingDeathTest() override { std::filesystem::remove_all(directory); }
+    ~CallerBindingDeathTest() override
+    {
+        std::filesystem::remove_all(directory);
+        ::unsetenv(ParentFolderVariable);
+    }
+
+    static std::filesystem::path OwnFolder()
+    {
+        if (const char* parent = std::getenv(ParentFolderVariable)) {
+            return std::filesystem::path(parent) / "child";
+        }
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("lyrafen-binding-" + std::to_string(::getpid()));
+        ::setenv(ParentFolderVariable, folder.c_str(), 1);
+        return folder;
+    }
 
     std::filesystem::path directory;
 };

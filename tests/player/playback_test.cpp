@@ -218,6 +218,9 @@ TEST(ProgressArithmeticTest, SeekTargetDividesBeforeItMultiplies)
         std::int32_t slider, duration, target;
     } cases[] = {
         {5000, 999, 499}, {10000, 1000, 1000}, {0, 5000, 0}, {1, 3, 0}, {3333, 180000, 59994}, {7000, 0, 0},
+        // Near the end of songs of 5 minutes and of an hour: the product of
+        // slider and length is beyond 32 bits.
+        {9990, 300000, 299700}, {10000, 300000, 300000}, {9999, 3600000, 3599640},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(player::SeekTarget(c.slider, c.duration), c.target) << c.slider << " of " << c.duration;

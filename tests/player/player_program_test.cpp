@@ -45,8 +45,10 @@ public:
     using PlayerSiteTest::SiteReceived;
 
 protected:
-    // Slow pages answer long after a closed run must have ended.
-    static void SetUpTestSuite() { StartSite(std::chrono::seconds(10)); }
+    // Slow pages answer 40 seconds after their request: a run that waits for
+    // one ends after the site has answered it, one that does not ends long
+    // before, however busy the machine.
+    static void SetUpTestSuite() { StartSite(std::chrono::seconds(40)); }
 };
 
 // Starts a copy of the player program in `directory`, pointed at the site;
@@ -97,12 +99,11 @@ TEST_F(PlayerProgramTest, ASigtermDuringTheCategoryLoadEndsTheRunInOrder)
     ASSERT_TRUE(player.waitForStarted());
     ASSERT_TRUE(WaitForRequest("/music/cat"));
 
-    // The end does not wait for the page, which comes ten seconds after the
-    // site received its request.
-    const auto signalled = std::chrono::steady_clock::now();
+    // The end does not wait for the page: the run is over before the site
+    // answers. The bound, beyond the page's delay, only stops a run that hangs.
     player.terminate();  // SIGTERM
-    const bool ended = player.waitForFinished(20000);
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(8));
+    const bool ended = player.waitForFinished(60000);
+    EXPECT_FALSE(Site().Answered("/music/cat")) << "the run waited for the page";
     EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
     if (!ended) {
@@ -144,12 +145,11 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
 enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSongListPageCame };
 
 // Runs the player in this process and closes its window at `moment`. Exits
-// with 0 when the run ended, with the exit routine run, before a slow page
-// would have arrived: ten seconds after its request, so after the run's start;
-// and within two seconds of the close.
-[[noreturn]] void RunAndClose(CloseMoment moment)
+// with 0 when the run ended, with the exit routine run, before the site
+// answered the slow page that was on its way (`slowPath`, when one is), and
+// within two seconds of the close.
+[[noreturn]] void RunAndClose(CloseMoment moment, const std::string& slowPath = {})
 {
-    const auto started = std::chrono::steady_clock::now();
     std::optional<std::chrono::steady_clock::time_point> requested;
     std::optional<std::chrono::steady_clock::time_point> closed;
     bool categoryChosen = false;
@@ -184,20 +184,19 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
     closer.start(1);
     const int result = platform::ui::RunProgram(PlayerMain);
     const bool freed = PageRegex == nullptr && LastMatches == nullptr && PlayerInstance == nullptr;
-    const auto ended = std::chrono::steady_clock::now();
-    const bool quick = ended - started < std::chrono::milliseconds(9500) &&
-                       (!closed || ended - *closed < std::chrono::seconds(2) * SanitizerSlowdown);
-    std::exit(result == 0 && freed && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
+    const bool before = slowPath.empty() || !PlayerProgramTest::Site().Answered(slowPath);
+    const bool quick = !closed || std::chrono::steady_clock::now() - *closed < std::chrono::seconds(2) * SanitizerSlowdown;
+    std::exit(result == 0 && freed && before && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
 }
 
 TEST_F(PlayerProgramTest, ClosingTheWindowEndsTheRunWithoutWaitingForLoads)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Site().SetFault("/music/catsong/cat1", demo_site::Fault::SlowFirstByte);
-    EXPECT_EXIT(RunAndClose(CloseMoment::AtOnce), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(RunAndClose(CloseMoment::DuringSongListLoad), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunAndClose(CloseMoment::AtOnce, "/music/catsong/cat1"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunAndClose(CloseMoment::DuringSongListLoad, "/music/catsong/cat1"), ::testing::ExitedWithCode(0), "");
     Site().SetFault("/music/cat", demo_site::Fault::SlowFirstByte);
-    EXPECT_EXIT(RunAndClose(CloseMoment::DuringCategoryLoad), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunAndClose(CloseMoment::DuringCategoryLoad, "/music/cat"), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlayerProgramTest, ClosingTheWindowWhileAPageOfUnendedLinksIsSearchedEndsTheRunAtOnce)

@@ -2,10 +2,13 @@
 // and the result box are answered by gestures, the file is checked on disk.
 #include "player/song_download.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "player/player_window.h"
 #include "tests/platform/sys/safe_file_test_files.h"
 #include "tests/support/demo_site_fixture.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/qt_wait.h"
 
 namespace {
@@ -47,21 +51,107 @@ struct ShownBox {
     bool operator==(const ShownBox&) const = default;
 };
 
-// Answers the modal windows of the downloads as the user would: each save
-// dialog by typing `folder` and Enter, then `typedName` and Enter (Escape
-// when no name is given), an overwrite question with Yes, and each result box
-// with its first button.
+// Serves the demo site's songs at "/mp3/<number>.mp3" on a port of its own,
+// slowly: an answer starts only once `together` songs have been asked for,
+// so that that many transfers are in flight at once, and then goes out in
+// two halves.
+class HeldSongServer {
+public:
+    explicit HeldSongServer(std::size_t together) : together_(together) {}
+    ~HeldSongServer()
+    {
+        const std::lock_guard lock(mutex_);
+        together_ = 0;  // lets held answers go on, so the server can stop
+        arrived_.notify_all();
+    }
+    HeldSongServer(const HeldSongServer&) = delete;
+    HeldSongServer& operator=(const HeldSongServer&) = delete;
+
+    std::string Address(int songId) const { return server_.Url(Path(songId)); }
+
+    bool Asked(int songId) const
+    {
+        const auto requests = server_.Requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const loopback::RecordedRequest& request) {
+            return request.requestLine.starts_with("GET " + Path(songId) + " ");
+        });
+    }
+
+private:
+    static std::string Path(int songId) { return "/mp3/" + std::to_string(songId) + ".mp3"; }
+
+    loopback::Reply Answer(const loopback::RecordedRequest& request)
+    {
+        const std::string path = request.requestLine.substr(4, request.requestLine.rfind(' ') - 4);
+        const ByteBuffer song = TestSite().Mp3Bytes(std::stoi(path.substr(5)));
+        const std::string answer = loopback::Response(200, std::string(song.begin(), song.end()));
+        const std::size_t half = answer.size() - song.size() / 2;
+        {
+            const std::lock_guard lock(mutex_);
+            ++asked_;
+            arrived_.notify_all();
+        }
+        auto pieces = std::make_shared<std::vector<std::string>>(
+            std::vector<std::string>{answer.substr(half), answer.substr(0, half)});
+        return loopback::Reply{{}, false, [this, pieces] {
+                                   std::unique_lock lock(mutex_);
+                                   arrived_.wait_for(lock, DownloadWait, [this] { return asked_ >= together_; });
+                                   if (pieces->empty()) {
+                                       return std::string();
+                                   }
+                                   std::string piece = std::move(pieces->back());
+                                   pieces->pop_back();
+                                   return piece;
+                               }};
+    }
+
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::size_t together_;
+    std::size_t asked_ = 0;
+    loopback::Server server_{[this](const loopback::RecordedRequest& request) { return Answer(request); }};
+};
+
+// The user names `typedName` in `folder` in a save dialog: types the folder
+// and Enter, then the name and Enter.
+void SaveInto(QFileDialog& dialog, const fs::path& folder, const std::string& typedName)
+{
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    for (const std::string& typed : {folder.string(), typedName}) {
+        name->setText(QString::fromStdString(typed));
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+}
+
+// The open save dialog that offers `fileName`, if any.
+QFileDialog* DialogOffering(const std::string& fileName)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        if (dialog != nullptr && dialog->isVisible() &&
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString() == fileName) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+// Answers the modal windows of the downloads as the user would: the n-th save
+// dialog by saving `typedName` into the n-th of `folders` (the last one for
+// any later dialog; Escape when no name is given), an overwrite question with
+// Yes (No when `replace` is false), and each result box with its first button.
 // Polls from short timers on the window thread, since every modal window runs
 // an event loop of its own.
 class ModalAnswerer : public QObject {
 public:
-    ModalAnswerer(const fs::path& folder, std::string typedName)
-        : folder_(folder.string()), typedName_(std::move(typedName))
+    ModalAnswerer(std::vector<fs::path> folders, std::string typedName, bool replace = true)
+        : folders_(std::move(folders)), typedName_(std::move(typedName)), replace_(replace)
     {
         Poll();
     }
 
     std::vector<std::string> offeredNames;  // the file name each dialog proposed
+    std::vector<std::string> questions;     // the overwrite questions asked
     std::vector<ShownBox> boxes;
 
 private:
@@ -88,16 +178,14 @@ private:
             QTest::keyClick(&dialog, Qt::Key_Escape);
             return;
         }
-        for (const std::string& typed : {folder_, typedName_}) {
-            name->setText(QString::fromStdString(typed));
-            QTest::keyClick(name, Qt::Key_Return);
-        }
+        SaveInto(dialog, folders_.at(std::min(offeredNames.size(), folders_.size()) - 1), typedName_);
     }
 
     void AnswerBox(QMessageBox& box)
     {
-        if (QAbstractButton* yes = box.button(QMessageBox::Yes)) {
-            QTest::mouseClick(yes, Qt::LeftButton);  // the dialog's overwrite question
+        if (box.button(QMessageBox::Yes) != nullptr) {  // the dialog's overwrite question
+            questions.push_back(box.text().toStdString());
+            QTest::mouseClick(box.button(replace_ ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
             return;
         }
         ShownBox shown{box.text().toStdString(), box.windowTitle().toStdString(), {}};
@@ -108,8 +196,9 @@ private:
         QTest::mouseClick(box.buttons().front(), Qt::LeftButton);
     }
 
-    std::string folder_;
+    std::vector<fs::path> folders_;
     std::string typedName_;
+    bool replace_;
     QPointer<QWidget> answered_;
 };
 
@@ -131,6 +220,7 @@ protected:
         window_.reset();
         fs::current_path(startFolder_);
         TestSite().ClearFaults();
+        TestSite().SetPage("/time.php", {});
     }
 
     // The user opens the song menu on the song's row and chooses "下载本首歌曲";
@@ -177,7 +267,7 @@ TEST(SongDownloadTextsTest, AreTheGbkBytesOfTheResultBox)
 TEST_F(SongDownloadTest, SavesSongUnderItsNameInTheFolderTheDialogLeftCurrent)
 {
     const int songId = demo_site::SameNameFirstSongId;
-    ModalAnswerer answerer(folder_, "typed-name.mp3");
+    ModalAnswerer answerer({folder_}, "typed-name.mp3");
     ChooseDownload(songId);
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
 
@@ -194,13 +284,36 @@ TEST_F(SongDownloadTest, ConfirmedOverwriteReplacesTheExistingFileWhole)
 {
     const int songId = demo_site::EntitySongId;  // "你&amp;我"
     std::ofstream(folder_ / FileNameOf(songId)) << "an older, longer file that must not leave a tail";
-    ModalAnswerer answerer(folder_, FileNameOf(songId));
+    ModalAnswerer answerer({folder_}, FileNameOf(songId));
     ChooseDownload(songId);
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
 
+    EXPECT_EQ(answerer.questions.size(), 1u) << "asked once, by the dialog";
     EXPECT_EQ(answerer.boxes.front(), Succeeded);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{FileNameOf(songId)});
     EXPECT_EQ(ReadBytes(folder_ / FileNameOf(songId)), TestSite().Mp3Bytes(songId));
+}
+
+TEST_F(SongDownloadTest, AnExistingFileOfTheSongsNameIsReplacedOnlyAfterTheQuestion)
+{
+    const int songId = demo_site::EntitySongId;
+    const ByteBuffer old{'o', 'l', 'd'};
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Yes" : "No");
+        TestSite().ClearRequests();
+        std::ofstream(folder_ / FileNameOf(songId)) << "old";
+        ModalAnswerer answerer({folder_}, "other-name.mp3", replace);
+        ChooseDownload(songId);
+        ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.questions.size() == 1u; }, DownloadWait));
+        ASSERT_TRUE(lyrafen_test::WaitForWorkers(DownloadWait));
+
+        const QString question = lyrafen_test::ReplaceQuestion(QString::fromStdString(FileNameOf(songId)));
+        EXPECT_EQ(answerer.questions, std::vector<std::string>{question.toStdString()});
+        EXPECT_EQ(answerer.boxes, replace ? std::vector<ShownBox>{Succeeded} : std::vector<ShownBox>{});
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{FileNameOf(songId)});
+        EXPECT_EQ(ReadBytes(folder_ / FileNameOf(songId)), replace ? TestSite().Mp3Bytes(songId) : old);
+        EXPECT_EQ(Mp3Requested(songId), replace);
+    }
 }
 
 TEST_F(SongDownloadTest, FailedDownloadsSayFailedAndLeaveTheFolderAsItWas)
@@ -230,7 +343,7 @@ TEST_F(SongDownloadTest, FailedDownloadsSayFailedAndLeaveTheFolderAsItWas)
         if (!c.faultPath.empty()) {
             TestSite().SetFault(c.faultPath, c.fault);
         }
-        ModalAnswerer answerer(folder_, "typed.mp3");
+        ModalAnswerer answerer({folder_}, "typed.mp3");
         ChooseDownload(c.songId);
         ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
 
@@ -252,7 +365,7 @@ TEST_F(SongDownloadTest, NamesThatAreNotCleanGbkFetchAndWriteNothing)
 
     for (const Text name : {"x\x81\ny", "q\x81/r", "\x81:\x81*", "song\xB8"}) {
         TestSite().ClearRequests();
-        ModalAnswerer answerer(folder_, "typed.mp3");
+        ModalAnswerer answerer({folder_}, "typed.mp3");
         ChooseDownload(songId, name);
         ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
 
@@ -265,7 +378,7 @@ TEST_F(SongDownloadTest, NamesThatAreNotCleanGbkFetchAndWriteNothing)
 
 TEST_F(SongDownloadTest, CancellingTheDialogDoesNothing)
 {
-    ModalAnswerer answerer(folder_, "");
+    ModalAnswerer answerer({folder_}, "");
     ChooseDownload(demo_site::SameNameFirstSongId);
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.offeredNames.size() == 1u; }, DownloadWait));
     ASSERT_TRUE(lyrafen_test::WaitForWorkers(DownloadWait));
@@ -279,7 +392,7 @@ TEST_F(SongDownloadTest, CancellingTheDialogDoesNothing)
 TEST_F(SongDownloadTest, TwoDownloadsAtOnceEachFinish)
 {
     const int songId = demo_site::SameNameFirstSongId;
-    ModalAnswerer answerer(folder_, "typed.mp3");
+    ModalAnswerer answerer({folder_}, "typed.mp3");
     ChooseDownload(songId);
     ChooseDownload(songId);
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 2u; }, DownloadWait));
@@ -288,6 +401,54 @@ TEST_F(SongDownloadTest, TwoDownloadsAtOnceEachFinish)
     EXPECT_EQ(answerer.boxes, (std::vector<ShownBox>{Succeeded, Succeeded}));
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{FileNameOf(songId)});
     EXPECT_EQ(ReadBytes(folder_ / FileNameOf(songId)), TestSite().Mp3Bytes(songId));
+}
+
+TEST_F(SongDownloadTest, TwoSavesInFlightEachEndWholeInTheFolderOfTheirOwnDialog)
+{
+    // The second dialog is confirmed, into another folder, while the first
+    // song is on its way; the songs' answers start only once both are asked
+    // for.
+    const int songs[] = {demo_site::EntitySongId, demo_site::SameNameSecondSongId};
+    const fs::path folders[] = {folder_ / "f1", folder_ / "f2"};
+    for (const fs::path& folder : folders) {
+        fs::create_directory(folder);
+    }
+    HeldSongServer server(2);
+    ModalAnswerer answerer({folders[0], folders[1]}, "typed.mp3");
+    for (const int songId : songs) {
+        TestSite().SetPage("/time.php", server.Address(songId));
+        ChooseDownload(songId);
+        ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return server.Asked(songId); }, DownloadWait));
+    }
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 2u; }, DownloadWait));
+
+    EXPECT_EQ(answerer.boxes, (std::vector<ShownBox>{Succeeded, Succeeded}));
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(test_files::FolderEntries(folders[i]), std::vector<std::string>{FileNameOf(songs[i])});
+        EXPECT_EQ(ReadBytes(folders[i] / FileNameOf(songs[i])), TestSite().Mp3Bytes(songs[i]));
+    }
+    EXPECT_EQ(fs::current_path(), folders[1]);
+}
+
+TEST_F(SongDownloadTest, SavesTheSongWhoseMenuEntryOpenedTheDialog)
+{
+    // The first song's dialog is still open when the user chooses the entry
+    // on another song's row; then the first dialog is confirmed.
+    const int first = demo_site::SameNameSecondSongId;
+    const int later = demo_site::EntitySongId;
+    ChooseDownload(first);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return DialogOffering(FileNameOf(first)) != nullptr; }, DownloadWait));
+    ChooseDownload(later);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return DialogOffering(FileNameOf(later)) != nullptr; }, DownloadWait));
+    SaveInto(*DialogOffering(FileNameOf(first)), folder_, "typed.mp3");
+    ModalAnswerer answerer({folder_}, "");  // cancels the later song's dialog
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
+    ASSERT_TRUE(lyrafen_test::WaitForWorkers(DownloadWait));
+
+    EXPECT_EQ(answerer.boxes.front(), Succeeded);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{FileNameOf(first)});
+    EXPECT_EQ(ReadBytes(folder_ / FileNameOf(first)), TestSite().Mp3Bytes(first));
+    EXPECT_FALSE(Mp3Requested(later));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ public:
         server_.Post("/time.php", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex_);
             Record(request);
-            Answer(response, answer_);
+            Answer(response, answer_, &answerBytesDripped_);
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         // The socket listens from the bind on: early connections wait in its backlog.
@@ -69,7 +69,10 @@ public:
         answer_ = std::move(answer);
         dripping_ = drip;
         seen_.clear();
+        answerBytesDripped_ = 0;
     }
+    // The bytes of the answer to posts dripped out since the last Serve.
+    int AnswerBytesDripped() const { return answerBytesDripped_; }
     std::vector<SeenRequest> Seen() const
     {
         std::lock_guard lock(mutex_);
@@ -77,15 +80,20 @@ public:
     }
 
 private:
-    void Answer(httplib::Response& response, const std::string& content)
+    // Dripped bytes are counted in `dripped`, when given.
+    void Answer(httplib::Response& response, const std::string& content, std::atomic<int>* dripped = nullptr)
     {
         if (!dripping_) {
             response.set_content(content, "text/html");
             return;
         }
-        response.set_chunked_content_provider("text/html", [this](std::size_t, httplib::DataSink& sink) {
+        response.set_chunked_content_provider("text/html", [this, dripped](std::size_t, httplib::DataSink& sink) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            return !stopping_ && sink.write("x", 1);
+            const bool written = !stopping_ && sink.write("x", 1);
+            if (written && dripped != nullptr) {
+                ++*dripped;
+            }
+            return written;
         });
     }
 
@@ -103,6 +111,7 @@ private:
     std::vector<SeenRequest> seen_;
     bool dripping_ = false;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> answerBytesDripped_{0};
 };
 
 CraftedSite& Site()
@@ -186,17 +195,19 @@ TEST(ResolveSongAddressTest, PostTakesSongNumberFromCallbackAfterThePage)
 TEST(ResolveSongAddressTest, ADrippingSiteHoldsTheResolveNoLongerThanOneDeadline)
 {
     // The page drips for the whole deadline, which leaves the post none: with
-    // a deadline of its own the post would drip on and give its bytes.
+    // a deadline of its own the post would go on reading its drips (one every
+    // 50 ms) for as long again.
     Site().Serve("", "", true);
     platform::net::HeldBodyLimits limits;
     limits.deadline = std::chrono::seconds(2);
     const auto start = std::chrono::steady_clock::now();
     const Text address = site_client::ResolveSongAddress("7", [] { return Text("7"); }, limits);
     const auto took = std::chrono::steady_clock::now() - start;
+    const int answerBytes = Site().AnswerBytesDripped();
     Site().Serve("", "");
     EXPECT_EQ(address, "");
     EXPECT_GE(took, limits.deadline);
-    EXPECT_LT(took, 2 * limits.deadline) << "the post dripped for a deadline of its own";
+    EXPECT_LT(answerBytes, 10) << "the post dripped for a deadline of its own";
 }
 
 TEST(SiteAddressTest, EnvironmentOverridesTheBuildHostOnce)

@@ -29,16 +29,24 @@ struct RecordedRequest {
     std::vector<std::string> headerLines;  // in the order they arrived, without line ends
     std::string body;
 
-    // The value of the first header line of this name (any letter case), or "".
+    // The value of the first header line of this name (any letter case), or
+    // "" when that line is empty or there is none: HasHeader tells which.
     std::string Header(const std::string& name) const {
-        const std::string prefix = Lower(name) + ":";
-        for (const auto& line : headerLines) {
-            if (Lower(line.substr(0, prefix.size())) == prefix) {
-                const auto value = line.find_first_not_of(' ', prefix.size());
-                return value == std::string::npos ? "" : line.substr(value);
-            }
+        const auto line = FindLine(name);
+        if (line == headerLines.end()) {
+            return "";
         }
-        return "";
+        const auto value = line->find_first_not_of(' ', name.size() + 1);
+        return value == std::string::npos ? "" : line->substr(value);
+    }
+
+    // Whether a header line of this name (any letter case) arrived, empty or not.
+    bool HasHeader(const std::string& name) const { return FindLine(name) != headerLines.end(); }
+
+    std::vector<std::string>::const_iterator FindLine(const std::string& name) const {
+        const std::string prefix = Lower(name) + ":";
+        return std::find_if(headerLines.begin(), headerLines.end(),
+                            [&](const std::string& line) { return Lower(line.substr(0, prefix.size())) == prefix; });
     }
 
     static std::string Lower(std::string text) {

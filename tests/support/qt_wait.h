@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QTest>
 
 #include "platform/sys/threads.h"
@@ -40,6 +41,13 @@ inline QWidget* OpenDialog()
         }
     }
     return nullptr;
+}
+
+// The save dialog's question before it replaces the file `fileName`, in the
+// language of Qt's translation.
+inline QString ReplaceQuestion(const QString& fileName)
+{
+    return QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(fileName);
 }
 
 }  // namespace lyrafen_test

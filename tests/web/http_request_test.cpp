@@ -67,7 +67,7 @@ TEST(HttpRequestTest, GetSendsNoBodyAndOddMethodsAreGets) {
         const auto request = server.Requests().back();
         EXPECT_EQ(request.requestLine, "GET /page HTTP/1.1");
         EXPECT_EQ(request.body, "");
-        EXPECT_EQ(request.Header("Content-Length"), "");
+        EXPECT_FALSE(request.HasHeader("Content-Length"));
         EXPECT_EQ(args.headers, DefaultBlock(url));
         EXPECT_TRUE(args.postBytes.empty());
     }
@@ -152,7 +152,7 @@ TEST(HttpRequestTest, CookiesAbsentUseTheProcessStoreAndAreNotMerged) {
     HttpRequest(set);
     EXPECT_EQ(set.returnedCookies, "sid=abc; lang = zh");
     EXPECT_FALSE(set.cookies.has_value());
-    EXPECT_EQ(server.Requests().back().Header("Cookie"), "");
+    EXPECT_FALSE(server.Requests().back().HasHeader("Cookie"));
 
     HttpRequestArgs get{.url = server.Url("/absent/get")};
     const std::string sent = AsString(HttpRequest(get));
@@ -163,15 +163,15 @@ TEST(HttpRequestTest, CookiesAbsentUseTheProcessStoreAndAreNotMerged) {
 TEST(HttpRequestTest, CookiesGivenAreHandledByTheCallerAndMerged) {
     Server server(&CookieReply);
     struct Case {
-        std::string given;
-        std::string cookieLine;  // as it arrives
+        std::string given;  // goes out as the Cookie line, none when empty
         std::string merged;
     };
-    for (const auto& c : {Case{"", "", "sid=abc; lang=zh"},
-                          Case{"old=1; sid=zzz", "old=1; sid=zzz", "sid=abc; lang=zh; old=1"}}) {
+    for (const auto& c : {Case{"", "sid=abc; lang=zh"}, Case{"old=1; sid=zzz", "sid=abc; lang=zh; old=1"}}) {
         HttpRequestArgs args{.url = server.Url("/given/set"), .cookies = c.given};
         HttpRequest(args);
-        EXPECT_EQ(server.Requests().back().Header("Cookie"), c.cookieLine);
+        const auto request = server.Requests().back();
+        EXPECT_EQ(request.HasHeader("Cookie"), !c.given.empty()) << c.given;
+        EXPECT_EQ(request.Header("Cookie"), c.given);
         EXPECT_EQ(*args.cookies, c.merged);
         EXPECT_EQ(args.returnedCookies, "sid=abc;lang=zh");
     }
@@ -241,37 +241,61 @@ TEST(HttpRequestTest, EveryLetterCaseOfSetCookieIsUnified) {
     EXPECT_EQ(args.returnedCookies, "a=1;b=2;X-Note:Set-Cookie");
 }
 
-TEST(HttpRequestTest, SetCookieLinesAreTheServersLinesAndGiveNoControlBytes) {
-    Server server([](const RecordedRequest& request) {
-        if (request.requestLine.find("/odd") == std::string::npos) {
+// Each Set-Cookie line as the server sent it, and the item it gives: the
+// text up to its ";", trimmed of spaces only. Only a byte that would break
+// the Cookie line that the list goes back out in leaves an item out.
+TEST(HttpRequestTest, SetCookieLinesAreTheServersLinesAndKeepTheirOtherBytes) {
+    struct Case {
+        std::string wire;  // header lines, each ended by "\r\n"
+        std::string item;
+    };
+    const std::vector<Case> cases = {
+        {"Set-Cookie: a=1; path=/\r\n", "a=1"},
+        {"Set-Cookie:\ta=1; path=/\r\n", "\ta=1"},
+        {"Set-Cookie: c=\t1 \r\n", "c=\t1"},
+        {"Set-Cookie: \x01" "d=1; path=/odd\r\n", "\x01" "d=1"},
+        {"Set-Cookie: e=2; path=/\x01\r\n", "e=2"},
+        {"Set-Cookie: b=1\rContent-Length: 5\r\n", "b=1 Content-Length: 5"},  // a CR inside a line
+        {"Set-Cookie: f=1\nX-Evil: 1\r\n", "f=1"},                            // a lone LF ends a line
+        {"Set-Cookie: z=\xB0\r\nX-Evil: 1\r\n", "z=\xB0"},  // a lead byte before the line end
+    };
+    std::string all;
+    for (const auto& c : cases) {
+        all += c.wire;
+    }
+    Server server([&](const RecordedRequest& request) {
+        const auto row = request.requestLine.find("/row/");
+        const bool allRows = request.requestLine.find("/all") != std::string::npos;
+        if (row == std::string::npos && !allRows) {
             return Reply{Response(200, "")};
         }
-        return Reply{"HTTP/1.1 200 OK\r\n"
-                     "Set-Cookie: b=1\rContent-Length: 5\r\n"  // a CR inside a line
-                     "Set-Cookie: c=\t1\r\n"
-                     "Set-Cookie: \x01" "d=1; path=/odd\r\n"
-                     "Set-Cookie: e=2; path=/\x01\r\n"
-                     "Set-Cookie: z=\xB0\r\n"  // a lead byte before the line end
-                     "X-Evil: 1\r\n"
+        return Reply{"HTTP/1.1 200 OK\r\n" + (allRows ? all : cases.at(std::stoul(request.requestLine.substr(row + 5))).wire) +
                      "Content-Length: 0\r\nConnection: close\r\n\r\n"};
     });
-    HttpRequestArgs odd{.url = server.Url("/odd"), .cookies = ""};
-    HttpRequest(odd);
-    EXPECT_NE(odd.returnedHeaders.find("\r\nSet-Cookie: b=1 Content-Length: 5\r\n"), std::string::npos)
-        << odd.returnedHeaders;
-    EXPECT_NE(odd.returnedHeaders.find("\r\nSet-Cookie: z=\xB0\r\nX-Evil: 1\r\n"), std::string::npos);
-    EXPECT_EQ(odd.returnedCookies, "b=1Content-Length:5;e=2;z=\xB0");
-    EXPECT_EQ(*odd.cookies, "b=1Content-Length:5; e=2; z=\xB0");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        HttpRequestArgs args{.url = server.Url("/row/" + std::to_string(i))};
+        HttpRequest(args);
+        EXPECT_EQ(args.returnedCookies, cases[i].item) << i << ": " << args.returnedHeaders;
+    }
 
-    // The list handed back goes out as one Cookie line and nothing more.
+    // All of them in one answer, merged into a given list, which then goes
+    // out as one Cookie line and nothing more.
+    HttpRequestArgs each{.url = server.Url("/all"), .cookies = ""};
+    HttpRequest(each);
+    std::string merged;
+    for (auto item : cases) {
+        std::erase(item.item, ' ');
+        merged += (merged.empty() ? "" : "; ") + item.item;
+    }
+    EXPECT_EQ(*each.cookies, merged);
     const std::string url = server.Url("/later");
-    HttpRequestArgs later{.url = url, .cookies = odd.returnedCookies};
+    HttpRequestArgs later{.url = url, .cookies = each.returnedCookies};
     HttpRequest(later);
     EXPECT_EQ(server.Requests().back().headerLines,
               (std::vector<std::string>{HostLine(server), "User-Agent: " + DefaultUserAgent, "Accept: */*",
                                         "Referer: " + url, "Accept-Language: zh-cn",
                                         "Content-Type: application/x-www-form-urlencoded",
-                                        "Cookie: b=1Content-Length:5;e=2;z=\xB0"}));
+                                        "Cookie: " + each.returnedCookies}));
 }
 
 TEST(HttpRequestTest, StatusIsNotLookedAtAndRedirectsFollowUnlessTold) {

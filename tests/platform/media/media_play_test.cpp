@@ -182,6 +182,27 @@ TEST_F(MediaPlayTest, RefusesWhatItCannotOpen)
     }
 }
 
+// An https song opens only from a server whose certificate names its host and
+// comes from a trusted authority; each unit reads which it trusts at its first open.
+TEST(MediaPlayTlsTest, OpensHttpsOnlyWithACertificateForItsHostFromATrustedAuthority)
+{
+    ::setenv("LYRAFEN_AUDIO_OUTPUT", "null", 1);
+    for (const auto& c : lyrafen_test::TlsCases) {
+        SCOPED_TRACE(c.what);
+        lyrafen_test::Mp3Server server{TONE_MP3, "/tone.mp3", lyrafen_test::TlsFiles::Made(CERTIFICATES, c.shown)};
+        ASSERT_TRUE(server.HasMedia());
+        MediaPlay unit;
+        lyrafen_test::TrustOnly(CERTIFICATES, c.trusted);
+        EXPECT_EQ(unit.Open(server.Address()), c.plays);
+        lyrafen_test::TrustOnly(CERTIFICATES, nullptr);
+        EXPECT_EQ(unit.IsOpen(), c.plays);
+        if (c.plays) {
+            ASSERT_TRUE(unit.Play(-1));
+            EXPECT_TRUE(WaitFor([&] { return unit.Position() >= 100; }));
+        }
+    }
+}
+
 TEST_F(MediaPlayTest, CommandsWithNothingOpenFailButPauseStillFlipsTheFlag)
 {
     EXPECT_FALSE(unit.PauseResume());

@@ -79,6 +79,12 @@ TEST(HttpFetchTest, TellsHowTheTransferEnded) {
         if (request.requestLine.starts_with("GET /unsized")) {
             return Reply{"HTTP/1.0 200 OK\r\n\r\nto the close"};
         }
+        if (request.requestLine.starts_with("GET /two-lengths")) {
+            return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\ncontent-length: 4\r\n\r\nall "};
+        }
+        if (request.requestLine.starts_with("GET /one-length-twice")) {
+            return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\nContent-Length:  09\r\n\r\nall of it"};
+        }
         return Reply{Response(200, "all of it")};
     });
     struct Case {
@@ -88,7 +94,8 @@ TEST(HttpFetchTest, TellsHowTheTransferEnded) {
         long status;
     };
     for (const auto& c : {Case{"/whole", "all of it", true, 200}, Case{"/short", "only this", false, 200},
-                          Case{"/missing", "not here", true, 404}, Case{"/unsized", "to the close", true, 200}}) {
+                          Case{"/missing", "not here", true, 404}, Case{"/unsized", "to the close", true, 200},
+                          Case{"/two-lengths", "", false, 0}, Case{"/one-length-twice", "all of it", true, 200}}) {
         const FetchResult result = HttpFetch(server.Url(c.path));
         EXPECT_EQ(AsString(result.body), c.body) << c.path;
         EXPECT_EQ(result.complete, c.complete) << c.path;
@@ -99,6 +106,15 @@ TEST(HttpFetchTest, TellsHowTheTransferEnded) {
     EXPECT_TRUE(nothing.body.empty());
     EXPECT_FALSE(nothing.complete);
     EXPECT_EQ(nothing.status, 0);
+}
+
+// What the programs' fetches run within when they name no bounds of their
+// own (the page fetch, the resolver's post, the save of a song).
+TEST(HttpFetchTest, TheProgramsBoundsAre256MiBAMinuteAndAMinuteOfSilence) {
+    const HeldBodyLimits programs;
+    EXPECT_EQ(programs.maxBytes, std::size_t{256} * 1024 * 1024);
+    EXPECT_EQ(programs.deadline, std::chrono::seconds(60));
+    EXPECT_EQ(StallTimeout, std::chrono::seconds(60));
 }
 
 TEST(HttpFetchTest, LargeBodiesArriveWholeWithOrWithoutTheirLength) {

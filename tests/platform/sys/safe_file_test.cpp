@@ -1,8 +1,5 @@
 #include "platform/sys/safe_file.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,16 +81,8 @@ TEST_F(SafeFileTest, FailuresLeaveFolderAsItWas)
 TEST_F(SafeFileTest, WriteErrorOnTheWayKeepsOldFileAndLeavesNoTemporary)
 {
     std::ofstream(folder_.Path() / "keep.mp3") << "old";
-    // A file-size limit makes the write fail part-way, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = WriteFileWhole(PathOf("keep.mp3"), Pattern(1 << 20));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedHandler);
+    bool written = true;
+    test_files::WithFileSizeLimit(64 * 1024, [&] { written = WriteFileWhole(PathOf("keep.mp3"), Pattern(1 << 20)); });
 
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadBytes(folder_.Path() / "keep.mp3"), (ByteBuffer{'o', 'l', 'd'}));

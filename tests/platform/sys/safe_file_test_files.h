@@ -1,12 +1,16 @@
-// Saved files in tests: a fresh folder per test, a file's bytes and a
-// folder's entries.
+// Saved files in tests: a fresh folder per test, a file's bytes, a folder's
+// entries and a file-size limit that makes writes fail.
 #pragma once
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -57,6 +61,21 @@ inline std::vector<std::string> FolderEntries(const std::filesystem::path& folde
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Runs `write` with files limited to `limit` bytes, so that a write fails
+// part-way as on a full disk.
+inline void WithFileSizeLimit(rlim_t limit, const std::function<void()>& write)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    write();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
 }
 
 }  // namespace test_files

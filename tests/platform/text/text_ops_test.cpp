@@ -395,6 +395,13 @@ TEST(ToInt, ReadsLeadingDecimalInteger) {
         {"-9223372036854775808", 0},
         {"9223372036854775808", 0},
         {"99999999999999999999999", 0},
+        // Magnitudes of 20 digits reach past 2^64: none may wrap back into range.
+        {"18446744073709551616", 0},
+        {"18446744073709551617", 0},
+        {"20000000000000000000", 0},
+        {"20000000000000000700", 0},
+        {"-20000000000000000700", 0},
+        {"92233720368547758080", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToInt(c.text), c.expected) << c.text;

@@ -491,6 +491,22 @@ TEST_F(CommonDlgTest, EveryTextOfTheDialogIsReadable)
     ASSERT_TRUE(worker.WaitDone());
 }
 
+// The detail view at the dialog's own size shows each column's title and
+// cells whole (size, type and date of a song, a text file and a folder), in
+// English and in Chinese.
+TEST(SaveDialogColumns, ShowTheirTextsWholeInEitherLanguage)
+{
+    for (const auto& [language, titles] : {std::pair{"C", "Name,Size,Type,Date Modified"},
+                                           std::pair{"zh_CN.UTF-8", "名称,体积,类型,修改日期"}}) {
+        SCOPED_TRACE(language);
+        QTemporaryDir folder;
+        const ui_test::ChildRun run = ui_test::RunInLanguage(
+            QStringLiteral(DIALOG_TEXTS_PROGRAM), {folder.path(), QStringLiteral("columns")}, language);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, std::string(titles) + "\n12 cells\n");
+    }
+}
+
 // The visible save dialog not among `known`, or null.
 QFileDialog* NewDialog(const std::vector<QPointer<QFileDialog>>& known)
 {

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -175,17 +177,10 @@ TEST_F(RuntimeTest, TheSaveDialogSpeaksTheSystemsLanguage)
                                              std::pair{"xx_YY.UTF-8", english}}) {
         SCOPED_TRACE(language);
         QTemporaryDir folder;
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(language));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(DIALOG_TEXTS_PROGRAM), {folder.path()});
-        ASSERT_TRUE(program.waitForFinished(20000));
-        EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_EQ(program.readAllStandardOutput().toStdString(), expected.arg(folder.path()).toStdString());
+        const ui_test::ChildRun run =
+            ui_test::RunInLanguage(QStringLiteral(DIALOG_TEXTS_PROGRAM), {folder.path()}, language);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, expected.arg(folder.path()).toStdString());
     }
 }
 
@@ -328,6 +323,24 @@ TEST_F(RuntimeTest, AStopSignalEndsTheRunInOrderWhereverItArrives)
             {
                 atStart = c.atStart;
                 RunProgramToItsEnd(c.onCreated, 128 + c.signal);
+            },
+            testing::ExitedWithCode(RunEndedWell), "");
+    }
+}
+
+// A program started with a stop signal ignored (as nohup starts it with
+// SIGHUP) runs on when that signal comes, and ends as its window closes.
+TEST_F(RuntimeTest, AStopSignalIgnoredAtTheStartStaysIgnored)
+{
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        EXPECT_EXIT(
+            {
+                std::signal(signal, SIG_IGN);
+                RunProgramToItsEnd([signal](FormWindow& window) {
+                    std::raise(signal);  // handled, if at all, before raise returns
+                    QTimer::singleShot(0, &window, [&window] { window.close(); });
+                });
             },
             testing::ExitedWithCode(RunEndedWell), "");
     }

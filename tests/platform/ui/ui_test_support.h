@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +24,38 @@
 namespace ui_test {
 
 using lyrafen_test::WaitUntil;
+
+// What a child program wrote to its standard output, and its exit code (-1
+// when it crashed or did not end in time).
+struct ChildRun {
+    std::string output;
+    int exitCode = -1;
+};
+
+// Runs `program` with `arguments` on the offscreen platform in the system
+// language `language` (LANG, without the variables that override it), with a
+// settings folder of its own that goes with the run (Qt keeps the save
+// dialog's column widths there).
+inline ChildRun RunInLanguage(const QString& program, const QStringList& arguments, const char* language)
+{
+    const QTemporaryDir settings;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(language));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    child.setProcessEnvironment(environment);
+    child.start(program, arguments);
+    if (!child.waitForFinished(20000)) {
+        child.kill();
+        child.waitForFinished();
+        return {child.readAllStandardOutput().toStdString(), -1};
+    }
+    const bool normal = child.exitStatus() == QProcess::NormalExit;
+    return {child.readAllStandardOutput().toStdString(), normal ? child.exitCode() : -1};
+}
 
 // Shows a window and waits until it is on the (offscreen) screen.
 inline void Show(QWidget& window)
