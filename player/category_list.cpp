@@ -1,5 +1,8 @@
 #include "player/category_list.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "platform/ui/kit.h"
 #include "player/globals.h"
 #include "player/page_search.h"
@@ -18,16 +21,23 @@ void LoadCategoryListThread(std::int32_t /*parameter*/)
 void LoadCategoryList(PlayerWindow& window)
 {
     const auto categories = SearchPage(
-        FetchPageBlock(site_client::SiteAddress() + CategoryPagePath, CategoryBlockStart, CategoryBlockEnd), CategoryPattern);
+        FetchPageBlock(site_client::SiteAddress() + CategoryPagePath, CategoryBlockStart, CategoryBlockEnd), CategoryPattern,
+        CategoryPatternEnd);
     if (categories.empty()) {
         ShowNothingFound();
     }
-    ui::RunOnWindowThread([&] {
-        for (const auto& category : categories) {
-            ui::exui_jiaruxiangmu_ListboxEx(window.列表框EX1, category.name, std::nullopt, category.number);
-        }
-        PageCounter = 1;
-    });
+    // The items go in a thousand at a time, so the window thread serves its
+    // other events in between.
+    constexpr std::size_t itemsPerStep = 1000;
+    for (std::size_t first = 0; first < categories.size(); first += itemsPerStep) {
+        const std::size_t last = std::min(categories.size(), first + itemsPerStep);
+        ui::RunOnWindowThread([&] {
+            for (std::size_t i = first; i < last; ++i) {
+                ui::exui_jiaruxiangmu_ListboxEx(window.列表框EX1, categories[i].name, std::nullopt, categories[i].number);
+            }
+        });
+    }
+    ui::RunOnWindowThread([] { PageCounter = 1; });
 }
 
 }  // namespace player

@@ -31,6 +31,8 @@ inline const platform::text::Text CategoryBlockEnd =
     "<div style=\"width:690px; margin-left:20px; display:inline; float:left\">\n";
 // Group 1 is the category number, group 2 its name.
 inline const platform::text::Text CategoryPattern = R"re(","(\d+)", "(.+?)",")re";
+// The text that every match of CategoryPattern ends with.
+inline const platform::text::Text CategoryPatternEnd = "\",\"";
 
 // The category worker's entry; the parameter is not used.
 void LoadCategoryListThread(std::int32_t parameter);

@@ -41,7 +41,7 @@ Text ChosenCategoryText(PlayerWindow& window)
 std::vector<PageEntry> FetchSongListPage(const Text& category, const Text& pageSuffix)
 {
     const Text address = site_client::SiteAddress() + SongListPagePath + category + pageSuffix;
-    return SearchPage(FetchPageBlock(address, SongListBlockStart, SongListBlockEnd), SongPattern);
+    return SearchPage(FetchPageBlock(address, SongListBlockStart, SongListBlockEnd), SongPattern, SongPatternEnd);
 }
 
 // Appends one row per song after the SongRowCount rows listed, and counts
@@ -124,7 +124,13 @@ void OnNextListMenuSelect(PlayerWindow& window)
     if (PageCounter > MaxSongListPage) {
         return;
     }
-    const auto songs = FetchSongListPage(ChosenCategoryText(window), "/" + ToText(PageCounter));
+    const Text category = ChosenCategoryText(window);
+    const Text pageSuffix = "/" + ToText(PageCounter);
+    // A page may be large: it is read and searched off the window thread,
+    // which draws the window and serves the workers meanwhile; the user's
+    // input waits until the page is listed.
+    std::vector<PageEntry> songs;
+    ui::RunOffWindowThread([&] { songs = FetchSongListPage(category, pageSuffix); });
     if (songs.empty()) {
         ShowNothingFound();
         return;

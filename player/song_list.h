@@ -24,6 +24,8 @@ inline const platform::text::Text SongListBlockStart =
 inline const platform::text::Text SongListBlockEnd = "</table>\r\n\t\t<br />\r\n\t\t<DIV class=pages>";
 // Group 1 is the song number, group 2 its name.
 inline const platform::text::Text SongPattern = R"re(/song/(\d+)/">([\s\S]+?)<)re";
+// The text that every match of SongPattern ends with.
+inline const platform::text::Text SongPatternEnd = "<";
 // The last page that "加载下一列表" fetches.
 inline constexpr std::int32_t MaxSongListPage = 10;
 // Title and width of the song list's one column (the list's full width).
@@ -44,7 +46,9 @@ void LoadSongListThread(std::int32_t parameter);
 void LoadSongList(PlayerWindow& window);
 
 // SongMenu's "加载下一列表": advance PageCounter and, up to MaxSongListPage,
-// append that page of the chosen category. Window thread.
+// append that page of the chosen category. Window thread; the page is read
+// and searched on a thread of its own while the window thread serves all but
+// the user's input.
 void OnNextListMenuSelect(PlayerWindow& window);
 
 // 超级列表框EX1, event 4: store the cell's song number and name in MenuSongId

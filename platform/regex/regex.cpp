@@ -59,10 +59,10 @@ SearchResult ToSearchResult(const boost::cmatch& match, const char* base)
 
 }  // namespace
 
-MatchList regex::SearchAll(const Text& text) const
+MatchList regex::SearchAll(const Text& text, std::optional<int> maxMatches) const
 {
     std::vector<SearchResult> results;
-    if (!compiled_) {
+    if (!compiled_ || maxMatches.value_or(1) < 1) {
         return MatchList();
     }
     const char* begin = text.c_str();
@@ -72,6 +72,9 @@ MatchList regex::SearchAll(const Text& text) const
         // steps past an empty match, so the list always ends.
         for (boost::cregex_iterator it(begin, end, compiled_->pattern), last; it != last; ++it) {
             results.push_back(ToSearchResult(*it, begin));
+            if (maxMatches && results.size() >= static_cast<std::size_t>(*maxMatches)) {
+                break;
+            }
         }
     } catch (const std::runtime_error&) {
         // A search too complex to finish ends the list like a failed search.

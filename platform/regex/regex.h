@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,7 +73,8 @@ public:
     // Every match in `text` (up to its first NUL), from its first byte; each
     // search after a match starts where that match ended, so matches never
     // overlap. Empty without a compiled pattern or when nothing matches.
-    MatchList SearchAll(const Text& text) const;
+    // With `maxMatches` the search ends once that many have been found.
+    MatchList SearchAll(const Text& text, std::optional<int> maxMatches = std::nullopt) const;
 
 private:
     struct Compiled;

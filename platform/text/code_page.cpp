@@ -27,6 +27,7 @@ public:
     // `replacement` written in its place. Without a replacement such a byte
     // ends the conversion, which then gives nothing.
     std::optional<std::string> Convert(std::string_view input, std::optional<std::string_view> replacement) {
+        iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);  // from the initial state
         std::string output;
         char buffer[1024];
         char* in = const_cast<char*>(input.data());
@@ -53,16 +54,28 @@ private:
     iconv_t descriptor_;
 };
 
+// The descriptors, opened once per thread: opening one costs far more than
+// converting a short text, and the lists convert a text for every row.
+Converter& FromGbk() {
+    thread_local Converter converter("GB18030", "UTF-8");
+    return converter;
+}
+
+Converter& ToGbk() {
+    thread_local Converter converter("UTF-8", "GB18030");
+    return converter;
+}
+
 }  // namespace
 
 std::string GbkToUtf8(const Text& text) {
-    return *Converter("GB18030", "UTF-8").Convert(text, "\xEF\xBF\xBD");  // U+FFFD
+    return *FromGbk().Convert(text, "\xEF\xBF\xBD");  // U+FFFD
 }
 
 std::optional<std::string> GbkToUtf8IfValid(const Text& text) {
-    return Converter("GB18030", "UTF-8").Convert(text, std::nullopt);
+    return FromGbk().Convert(text, std::nullopt);
 }
 
-Text Utf8ToGbk(const std::string& utf8) { return *Converter("UTF-8", "GB18030").Convert(utf8, "?"); }
+Text Utf8ToGbk(const std::string& utf8) { return *ToGbk().Convert(utf8, "?"); }
 
 }  // namespace platform::text

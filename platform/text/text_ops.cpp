@@ -452,8 +452,12 @@ Text ToLowerCase(const Text& text) {
 Text ToText(std::int64_t value) { return std::to_string(value); }
 
 Text ToText(const ByteBuffer& bytes) {
-    Text text(bytes.begin(), bytes.end());
-    return text.substr(0, text.find('\0'));
+    if (bytes.empty()) {
+        return {};
+    }
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    const auto* nul = static_cast<const char*>(std::memchr(data, 0, bytes.size()));
+    return Text(data, nul == nullptr ? bytes.size() : static_cast<std::size_t>(nul - data));
 }
 
 Text ToText(const Text& text) { return text; }

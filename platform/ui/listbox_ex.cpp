@@ -59,10 +59,13 @@ std::int32_t exui_jiaruxiangmu_ListboxEx(ListboxEx& list, const text::Text& text
 {
     return CallOnWindowThread(
         [&] {
-            auto* item = new QListWidgetItem(ToQString(text), &list);
+            // Filled before it joins the list: a change to an item in the list
+            // makes the view redo its layout, at a cost that grows with the list.
+            auto* item = new QListWidgetItem(ToQString(text));
             item->setData(ItemBytesRole, BytesVariant(text));
             item->setData(ItemValueRole, value.value_or(0));
             item->setToolTip(item->text());
+            list.addItem(item);
             return static_cast<std::int32_t>(list.count());
         },
         0);

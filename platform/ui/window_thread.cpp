@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include "platform/sys/threads.h"
@@ -135,6 +136,49 @@ bool RunOnWindowThread(const std::function<void()>& work)
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [progress, &work] { RunFor(*progress, work); }, Qt::QueuedConnection);
     return AwaitDone(*progress);
+}
+
+void RunOffWindowThread(const std::function<void()>& work)
+{
+    if (QCoreApplication::instance() == nullptr || !OnWindowThread()) {
+        work();
+        return;
+    }
+    // Shared, so that it outlives whichever side lets go of it last.
+    struct Run {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        std::exception_ptr failure;
+    };
+    const auto run = std::make_shared<Run>();
+    QEventLoop loop;
+    const auto started = platform::sys::StartCountedThread(
+        [run, &work, &loop] {
+            std::exception_ptr failure;
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard guard(run->lock);
+            run->failure = failure;
+            run->done = true;
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            run->ended.notify_all();
+        },
+        nullptr);
+    if (started == 0) {
+        work();
+        return;
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop ends early only when the application quits; the work is
+    // waited for all the same, and the loop's pending quit goes with it.
+    std::unique_lock guard(run->lock);
+    run->ended.wait(guard, [&] { return run->done; });
+    if (run->failure)
+        std::rethrow_exception(run->failure);
 }
 
 WindowReply::WindowReply(std::shared_ptr<Link> link) : link_(std::move(link)) {}

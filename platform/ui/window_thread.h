@@ -29,6 +29,14 @@ Result CallOnWindowThread(Work&& work, Result neutral)
     return result;
 }
 
+// On the window thread: runs `work` on a counted thread of its own and,
+// until it has finished, serves the window thread's events except user input,
+// which waits until after. So the windows are drawn, timers tick and other
+// threads' calls are served meanwhile, while the user's input waits as if
+// `work` ran on the window thread itself. Elsewhere, or when no thread can be
+// started, runs `work` directly. A failure thrown by `work` is thrown here.
+void RunOffWindowThread(const std::function<void()>& work);
+
 class WindowReply;
 
 // For a caller on any thread but the window thread (which would wait on

@@ -1,5 +1,7 @@
 // The player's main window, its category list and its song list with paging,
 // against the demo site, driven by real gestures on the offscreen platform.
+#include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +38,13 @@ struct ListedSong {
 
 void PrintTo(const ListedSong& song, std::ostream* out)
 {
-    *out << '{' << platform::text::GbkToUtf8(song.name) << ", " << song.number << ", " << song.rowValue << '}';
+    // A long name shows its beginning and its length.
+    const std::size_t shown = 600;
+    *out << '{' << platform::text::GbkToUtf8(song.name.substr(0, shown));
+    if (song.name.size() > shown) {
+        *out << "... (" << song.name.size() << " bytes)";
+    }
+    *out << ", " << song.number << ", " << song.rowValue << '}';
 }
 
 std::vector<ListedSong> ListedSongs(PlayerWindow& window)
@@ -127,8 +135,74 @@ void ChooseMenuEntry(QMenu& menu, const Text& entry)
     menu.close();
 }
 
+// The longest stretch for which the window thread served no event, from the
+// meter's start until the last call of Longest: a timer of the window thread
+// notes the gaps between its ticks.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Note(); });
+        timer_.start(10);
+    }
+
+    std::chrono::milliseconds Longest()
+    {
+        Note();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longest_);
+    }
+
+private:
+    void Note()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest_{};
+};
+
+// Far below the many seconds that a page of a million entries holds the
+// window thread when each becomes a row, and far above what a busy machine
+// adds to the bounded work.
+constexpr std::chrono::milliseconds WindowThreadStallLimit{1000};
+
+// The most memory the process has held, from /proc/self/status (VmHWM).
+std::size_t PeakMemoryBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// A song-list page whose block links `count` songs as the site does, numbered
+// from `firstId`, each named by `name`.
+std::string SongListPageOf(int firstId, int count, const std::function<Text(int id)>& name)
+{
+    std::string page = "<html>\r\n" + demo_site::SongListBlockStart;
+    for (int id = firstId; id < firstId + count; ++id) {
+        page += "\n<tr><td><a href=\"/song/" + std::to_string(id) + "/\">" + name(id) + "</a></td></tr>\r";
+    }
+    return page + "\n" + demo_site::SongListBlockEnd + "</DIV>\r\n</html>\r\n";
+}
+
+Text ShortName(int id)
+{
+    return "s" + std::to_string(id);
+}
+
 class PlayerListsTest : public PlayerSiteTest {
 protected:
+    // A slow page comes well after the window thread would count as held.
+    static void SetUpTestSuite() { StartSite(std::chrono::milliseconds(1500)); }
+
     // Chooses the category with a click and waits for its first page.
     void ChooseCategory(PlayerWindow& window, int category)
     {
@@ -424,6 +498,114 @@ TEST_F(PlayerListsTest, OverlappingLoadsListEveryPageOfTheLastChoiceInOrder)
     EXPECT_EQ(SongRowCount, static_cast<std::int32_t>(expected.size()));
     EXPECT_EQ(PageCounter, 5);
     EXPECT_THAT(boxes_.Seen(), IsEmpty());
+}
+
+TEST_F(PlayerListsTest, AHugeCategoryPageListsItsFirstEntriesAndLeavesTheWindowFree)
+{
+    ServePage("/music/cat", CategoryPageOf(200000));
+    // The page comes once the new window has been shown and drawn.
+    Site().SetFault("/music/cat", demo_site::Fault::SlowFirstByte);
+    PlayerWindow& window = OpenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(WaitForRequest("/music/cat"));
+    QApplication::processEvents();
+    StallMeter stalls;
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_LT(stalls.Longest(), WindowThreadStallLimit);
+
+    auto& list = window.列表框EX1;
+    ASSERT_EQ(list.ItemCount(), MaxPageEntries);
+    for (const std::int32_t item : {1, MaxPageEntries / 2, MaxPageEntries}) {
+        EXPECT_EQ(list.ItemText(item), "c" + std::to_string(item));
+        EXPECT_EQ(ui::exui_qushuzhi_ListboxEx(list, item), item);
+    }
+    EXPECT_EQ(PageCounter, 1);
+    EXPECT_THAT(boxes_.Seen(), IsEmpty());
+}
+
+TEST_F(PlayerListsTest, TenHugeSongPagesListTheirFirstEntriesWithinBoundedMemory)
+{
+    const int category = demo_site::LargeCategory;
+    const int songsPerPage = 200000;
+    const auto firstId = [](int page) { return page * 1000000; };
+    for (int page = 1; page <= MaxSongListPage; ++page) {
+        ServePage(SongListPath(category, page == 1 ? std::nullopt : std::optional(page)),
+                  SongListPageOf(firstId(page), songsPerPage, ShortName));
+    }
+    PlayerWindow& window = OpenLoadedWindow();
+    StallMeter stalls;
+    ChooseCategory(window, category);
+    for (int page = 2; page <= MaxSongListPage; ++page) {
+        MenuDriver loadNext([](QMenu& menu) { ChooseMenuEntry(menu, LoadNextListItemText); });
+        ContextClickRow(window, 1);
+        ASSERT_TRUE(WaitUntil([&] { return SongRowCount == page * MaxPageEntries; })) << "page " << page;
+    }
+    EXPECT_LT(stalls.Longest(), WindowThreadStallLimit);
+    // The process also holds the site with its ten pages (about 150 MB).
+    EXPECT_LT(PeakMemoryBytes(), std::size_t{1} << 30);
+
+    std::vector<ListedSong> expected;
+    for (int page = 1; page <= MaxSongListPage; ++page) {
+        for (int id = firstId(page); id < firstId(page) + MaxPageEntries; ++id) {
+            expected.push_back({ShortName(id), id, 0});
+        }
+    }
+    EXPECT_EQ(ListedSongs(window), expected);
+    EXPECT_THAT(boxes_.Seen(), IsEmpty());
+}
+
+TEST_F(PlayerListsTest, LongSongNamesAreListedCutToWholeCharactersAndClicksStayQuick)
+{
+    // Five names of a million characters: one letter, 300 double-byte
+    // characters, then letters. Four of them lie within the part of the block
+    // that is searched; the fifth ends beyond it and is not listed.
+    const Text song = Utf8ToGbk("歌");
+    Text longName = "a";
+    for (int i = 0; i < 300; ++i) {
+        longName += song;
+    }
+    longName += std::string(1000000 - 301, 'x');
+    ServePage(SongListPath(demo_site::LargeCategory), SongListPageOf(1, 5, [&](int) { return longName; }));
+    PlayerWindow& window = OpenLoadedWindow();
+    StallMeter stalls;
+    ChooseCategory(window, demo_site::LargeCategory);
+
+    Text shownName = "a";  // 256 characters: the letter and 255 whole double-byte ones
+    for (int i = 0; i < 255; ++i) {
+        shownName += song;
+    }
+    const std::vector<ListedSong> expected = {{shownName, 1, 0}, {shownName, 2, 0}, {shownName, 3, 0}, {shownName, 4, 0}};
+    EXPECT_EQ(ListedSongs(window), expected);
+    auto& list = window.超级列表框EX1;
+    for (std::int32_t row = 1; row <= list.RowCount(); ++row) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(row, 1).center());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(list.currentIndex().row(), list.RowCount() - 1) << "the clicks reached the rows";
+    EXPECT_LT(stalls.Longest(), WindowThreadStallLimit);
+}
+
+TEST_F(PlayerListsTest, ASlowFurtherPageOfUnendedLinksShowsNothingFoundWithoutHoldingTheWindow)
+{
+    const int category = demo_site::LargeCategory;
+    std::string links;
+    while (links.size() < (std::size_t{11} << 20)) {
+        links += "/song/1/\">x";
+    }
+    ServePage(SongListPath(category, 2), demo_site::SongListBlockStart + links + demo_site::SongListBlockEnd);
+    Site().SetFault(SongListPath(category, 2), demo_site::Fault::SlowFirstByte);  // and slow to come
+    PlayerWindow& window = OpenLoadedWindow();
+    ChooseCategory(window, category);
+    StallMeter stalls;
+
+    MenuDriver loadNext([](QMenu& menu) { ChooseMenuEntry(menu, LoadNextListItemText); });
+    ContextClickRow(window, 1);
+    ASSERT_TRUE(WaitUntil([&] { return !boxes_.Seen().empty(); }));
+    EXPECT_LT(stalls.Longest(), WindowThreadStallLimit);
+    ASSERT_EQ(boxes_.Seen().size(), 1u);
+    EXPECT_EQ(boxes_.Seen()[0].text, NothingFoundMessage);
+    EXPECT_EQ(ListedSongs(window), CatalogueSongs(category, 1, 1));
+    EXPECT_EQ(PageCounter, 2);
 }
 
 }  // namespace

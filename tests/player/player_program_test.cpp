@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <QDir>
@@ -31,6 +32,13 @@ std::string ReadWhole(const fs::path& path)
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
+
+// A sanitizer build runs slower and looks for leaks as the process ends.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SanitizerSlowdown = 3;
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
 
 class PlayerProgramTest : public PlayerSiteTest {
 public:
@@ -104,14 +112,46 @@ TEST_F(PlayerProgramTest, ASigtermDuringTheCategoryLoadEndsTheRunInOrder)
     }
 }
 
-// When a run's window is closed; it is polled on the window thread.
-enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad };
+TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce)
+{
+    // A million categories: listing each as an item would hold the window
+    // thread for minutes, and the signal's close waits for the window thread.
+    ServePage("/music/cat", CategoryPageOf(1000000));
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QProcess player;
+    StartPlayerIn(directory, player);
+    ASSERT_TRUE(player.waitForStarted());
+    ASSERT_TRUE(WaitForRequest("/music/cat"));
+    // Meanwhile the player reads, searches or lists the page (or has listed it).
+    QTest::qWait(3000);
+    ASSERT_EQ(player.state(), QProcess::Running);
+
+    const auto signalled = std::chrono::steady_clock::now();
+    player.terminate();  // SIGTERM
+    const bool ended = player.waitForFinished(20000);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2) * SanitizerSlowdown);
+    EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
+    if (!ended) {
+        player.kill();
+        player.waitForFinished();
+    }
+}
+
+// When a run's window is closed; it is polled on the window thread. The
+// song list moments choose the first category once the categories are listed;
+// AfterSongListPageCame closes a second after the site was asked for its page.
+enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSongListPageCame };
 
 // Runs the player in this process and closes its window at `moment`. Exits
 // with 0 when the run ended, with the exit routine run, before the site
-// answered the slow page that was on its way (`slowPath`).
-[[noreturn]] void RunAndClose(CloseMoment moment, const std::string& slowPath)
+// answered the slow page that was on its way (`slowPath`, when one is), and
+// within two seconds of the close.
+[[noreturn]] void RunAndClose(CloseMoment moment, const std::string& slowPath = {})
 {
+    std::optional<std::chrono::steady_clock::time_point> requested;
+    std::optional<std::chrono::steady_clock::time_point> closed;
     bool categoryChosen = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -119,25 +159,34 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad };
         if (window == nullptr || !window->isVisible()) {
             return;
         }
-        if (moment == CloseMoment::DuringSongListLoad && !categoryChosen) {
+        const bool songList = moment == CloseMoment::DuringSongListLoad || moment == CloseMoment::AfterSongListPageCame;
+        if (songList && !categoryChosen) {
             if (window->列表框EX1.ItemCount() > 0) {
                 categoryChosen = true;
                 OnCategoryListSelect(*window, 1);
             }
             return;
         }
-        const bool close = moment == CloseMoment::AtOnce ||
-                           (moment == CloseMoment::DuringCategoryLoad && PlayerProgramTest::SiteReceived("/music/cat")) ||
-                           PlayerProgramTest::SiteReceived("/music/catsong/cat1");
-        if (close) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!requested && PlayerProgramTest::SiteReceived("/music/catsong/cat1")) {
+            requested = now;
+        }
+        const bool close =
+            moment == CloseMoment::AtOnce ||
+            (moment == CloseMoment::DuringCategoryLoad && PlayerProgramTest::SiteReceived("/music/cat")) ||
+            (moment == CloseMoment::DuringSongListLoad && requested) ||
+            (moment == CloseMoment::AfterSongListPageCame && requested && now - *requested > std::chrono::seconds(1));
+        if (close && !closed) {
+            closed = now;
             window->close();
         }
     });
     closer.start(1);
     const int result = platform::ui::RunProgram(PlayerMain);
     const bool freed = PageRegex == nullptr && LastMatches == nullptr && PlayerInstance == nullptr;
-    const bool before = !PlayerProgramTest::Site().Answered(slowPath);
-    std::exit(result == 0 && freed && before && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
+    const bool before = slowPath.empty() || !PlayerProgramTest::Site().Answered(slowPath);
+    const bool quick = !closed || std::chrono::steady_clock::now() - *closed < std::chrono::seconds(2) * SanitizerSlowdown;
+    std::exit(result == 0 && freed && before && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
 }
 
 TEST_F(PlayerProgramTest, ClosingTheWindowEndsTheRunWithoutWaitingForLoads)
@@ -148,6 +197,19 @@ TEST_F(PlayerProgramTest, ClosingTheWindowEndsTheRunWithoutWaitingForLoads)
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringSongListLoad, "/music/catsong/cat1"), ::testing::ExitedWithCode(0), "");
     Site().SetFault("/music/cat", demo_site::Fault::SlowFirstByte);
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringCategoryLoad, "/music/cat"), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PlayerProgramTest, ClosingTheWindowWhileAPageOfUnendedLinksIsSearchedEndsTheRunAtOnce)
+{
+    // Every link's name would run to the end of the block, searched anew
+    // from each link: an unbounded search holds the run's end for many seconds.
+    std::string links;
+    while (links.size() < (std::size_t{11} << 20)) {
+        links += "/song/1/\">x";
+    }
+    ServePage("/music/catsong/cat1", demo_site::SongListBlockStart + links + demo_site::SongListBlockEnd);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunAndClose(CloseMoment::AfterSongListPageCame), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

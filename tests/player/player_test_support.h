@@ -25,6 +25,7 @@
 #include "player/globals.h"
 #include "player/player_window.h"
 #include "demo_site/demo_site.h"
+#include "demo_site/pages.h"
 #include "tests/support/demo_site_fixture.h"
 #include "tests/support/qt_wait.h"
 
@@ -32,6 +33,19 @@ namespace player::testing {
 
 using lyrafen_test::WaitForWorkers;
 using lyrafen_test::WaitUntil;
+
+// A category page whose block lists `count` categories, numbered from 1 and
+// named "c" and their number.
+inline std::string CategoryPageOf(int count)
+{
+    std::string page = "<html>\n" + demo_site::CategoryBlockStart;
+    for (int number = 1; number <= count; ++number) {
+        const std::string text = std::to_string(number);
+        page += "\tcatList[" + text + "] = new Array(\"cat\",\"" + text + "\", \"c" + text +
+                "\",\"/music/catsong/cat" + text + "\");\n";
+    }
+    return page + demo_site::CategoryBlockEnd + "</html>\n";
+}
 
 // A message box as the user saw it.
 struct SeenBox {
@@ -99,7 +113,20 @@ protected:
         Site().ClearRequests();
     }
 
-    void TearDown() override { CloseWindow(); }
+    void TearDown() override
+    {
+        CloseWindow();
+        for (const auto& path : servedPages_) {
+            Site().SetPage(path, {});
+        }
+    }
+
+    // Serves `body` at `path` in place of the site's page until the test ends.
+    void ServePage(const std::string& path, std::string body)
+    {
+        Site().SetPage(path, std::move(body));
+        servedPages_.push_back(path);
+    }
 
     // A new main window on fresh globals, shown, with its created event run.
     PlayerWindow& OpenWindow()
@@ -161,6 +188,9 @@ protected:
     // waiting for a click.
     BoxCloser boxes_;
     std::unique_ptr<PlayerWindow> window_;
+
+private:
+    std::vector<std::string> servedPages_;
 };
 
 }  // namespace player::testing
