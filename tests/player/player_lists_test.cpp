@@ -137,7 +137,10 @@ void ChooseMenuEntry(QMenu& menu, const Text& entry)
 
 // The longest stretch for which the window thread served no event, from the
 // meter's start until the last call of Longest: a timer of the window thread
-// notes the gaps between its ticks.
+// notes the gaps between its ticks. A gap counts without the time the thread
+// waited for a processor (the kernel's run-queue wait in schedstat), so that
+// other programs keeping the machine busy do not make a stall of their own;
+// what remains is the time the thread worked or waited on something else.
 class StallMeter {
 public:
     StallMeter()
@@ -153,21 +156,36 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // The time this thread has waited for a processor so far; zero where the
+    // kernel does not tell.
+    static std::chrono::nanoseconds RunQueueWait()
+    {
+        std::ifstream stats("/proc/thread-self/schedstat");
+        long long onCpu = 0;
+        long long waited = 0;
+        return stats >> onCpu >> waited ? std::chrono::nanoseconds(waited) : std::chrono::nanoseconds(0);
+    }
+
     void Note()
     {
-        const auto now = std::chrono::steady_clock::now();
-        longest_ = std::max(longest_, now - last_);
+        const auto now = Clock::now();
+        const auto waited = RunQueueWait();
+        longest_ = std::max(longest_, (now - last_) - std::chrono::duration_cast<Clock::duration>(waited - lastWaited_));
         last_ = now;
+        lastWaited_ = waited;
     }
 
     QTimer timer_;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration longest_{};
+    Clock::time_point last_ = Clock::now();
+    std::chrono::nanoseconds lastWaited_ = RunQueueWait();
+    Clock::duration longest_{};
 };
 
 // Far below the many seconds that a page of a million entries holds the
-// window thread when each becomes a row, and far above what a busy machine
-// adds to the bounded work.
+// window thread when each becomes a row, and far above what the bounded work
+// takes, also in the sanitizer build.
 constexpr std::chrono::milliseconds WindowThreadStallLimit{1000};
 
 // The most memory the process has held, from /proc/self/status (VmHWM).
