@@ -158,16 +158,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // The time this thread has waited for a processor so far; zero where the
-    // kernel does not tell.
-    static std::chrono::nanoseconds RunQueueWait()
-    {
-        std::ifstream stats("/proc/thread-self/schedstat");
-        long long onCpu = 0;
-        long long waited = 0;
-        return stats >> onCpu >> waited ? std::chrono::nanoseconds(waited) : std::chrono::nanoseconds(0);
-    }
-
     void Note()
     {
         const auto now = Clock::now();

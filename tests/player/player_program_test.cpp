@@ -127,10 +127,19 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
     QTest::qWait(3000);
     ASSERT_EQ(player.state(), QProcess::Running);
 
+    // The time from the signal to the end, without the time the player's
+    // window thread waited for a processor on a busy machine.
+    const std::string pid = std::to_string(player.processId());
+    const auto waitedBefore = RunQueueWait(pid);
+    auto waited = waitedBefore;
     const auto signalled = std::chrono::steady_clock::now();
     player.terminate();  // SIGTERM
-    const bool ended = player.waitForFinished(20000);
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2) * SanitizerSlowdown);
+    bool ended = false;
+    while (!(ended = player.waitForFinished(5)) && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
+        waited = std::max(waited, RunQueueWait(pid));
+    }
+    EXPECT_LT((std::chrono::steady_clock::now() - signalled) - (waited - waitedBefore),
+              std::chrono::seconds(2) * SanitizerSlowdown);
     EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
     if (!ended) {
@@ -147,11 +156,12 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
 // Runs the player in this process and closes its window at `moment`. Exits
 // with 0 when the run ended, with the exit routine run, before the site
 // answered the slow page that was on its way (`slowPath`, when one is), and
-// within two seconds of the close.
+// within two seconds of the close (less the time it waited for a processor).
 [[noreturn]] void RunAndClose(CloseMoment moment, const std::string& slowPath = {})
 {
     std::optional<std::chrono::steady_clock::time_point> requested;
     std::optional<std::chrono::steady_clock::time_point> closed;
+    std::chrono::nanoseconds waitedAtClose{};
     bool categoryChosen = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -178,6 +188,7 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
             (moment == CloseMoment::AfterSongListPageCame && requested && now - *requested > std::chrono::seconds(1));
         if (close && !closed) {
             closed = now;
+            waitedAtClose = RunQueueWait();
             window->close();
         }
     });
@@ -185,7 +196,10 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
     const int result = platform::ui::RunProgram(PlayerMain);
     const bool freed = PageRegex == nullptr && LastMatches == nullptr && PlayerInstance == nullptr;
     const bool before = slowPath.empty() || !PlayerProgramTest::Site().Answered(slowPath);
-    const bool quick = !closed || std::chrono::steady_clock::now() - *closed < std::chrono::seconds(2) * SanitizerSlowdown;
+    // Within two seconds of the close, without the time this thread waited
+    // for a processor on a busy machine.
+    const bool quick = !closed || (std::chrono::steady_clock::now() - *closed) - (RunQueueWait() - waitedAtClose) <
+                                      std::chrono::seconds(2) * SanitizerSlowdown;
     std::exit(result == 0 && freed && before && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,19 @@
 #include "tests/support/qt_wait.h"
 
 namespace player::testing {
+
+// The time a thread has waited for a processor so far, from the kernel's
+// schedstat: of the calling thread, or of the main thread of process `pid`.
+// Zero where the kernel does not tell. Taken from a stretch of time, it leaves
+// what the thread itself spent, working or waiting on something else, without
+// what other programs keeping the machine busy added.
+inline std::chrono::nanoseconds RunQueueWait(const std::string& pid = "thread-self")
+{
+    std::ifstream stats("/proc/" + pid + "/schedstat");
+    long long onCpu = 0;
+    long long waited = 0;
+    return stats >> onCpu >> waited ? std::chrono::nanoseconds(waited) : std::chrono::nanoseconds(0);
+}
 
 using lyrafen_test::WaitForWorkers;
 using lyrafen_test::WaitUntil;
