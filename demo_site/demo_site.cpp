@@ -297,6 +297,12 @@ public:
         return std::find(answered_.begin(), answered_.end(), path) != answered_.end();
     }
 
+    std::vector<std::string> AnsweredPaths() const
+    {
+        const std::lock_guard lock(mutex_);
+        return answered_;
+    }
+
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
     {
         std::unique_lock lock(mutex_);
@@ -328,6 +334,7 @@ private:
         {
             const std::lock_guard lock(mutex_);
             requests_.push_back(Record(request));
+            requests_.back().answeredBefore = answered_.size();
             const auto it = options_.pathFaults.find(request.path);
             fault = it != options_.pathFaults.end() ? it->second : options_.fault;
         }
@@ -525,6 +532,7 @@ bool DemoSite::WaitForRequests(std::size_t count, std::chrono::milliseconds time
 }
 
 bool DemoSite::Answered(const std::string& path) const { return server_->Answered(path); }
+std::vector<std::string> DemoSite::AnsweredPaths() const { return server_->AnsweredPaths(); }
 
 bool DemoSite::Received(const std::string& path) const
 {

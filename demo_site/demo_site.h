@@ -53,6 +53,7 @@ struct ReceivedRequest {
     std::string version;  // "HTTP/1.0" or "HTTP/1.1"
     std::vector<std::pair<std::string, std::string>> headers; // sorted by name, case-insensitive
     std::string body;
+    std::size_t answeredBefore = 0;  // how many requests the site had answered when it arrived
 
     // The value of the first header of that name (case-insensitive); empty when absent.
     std::string Header(const std::string& name) const;
@@ -103,6 +104,8 @@ public:
     // (a slow page: once its delay has passed), whether or not the client was
     // still there to read it.
     bool Answered(const std::string& path) const;
+    // The paths of the requests answered so far, in the order of their answers.
+    std::vector<std::string> AnsweredPaths() const;
 
     const Catalogue& Content() const { return DemoCatalogue(); }
     // The address the resolver answers for the song, and the file behind it.

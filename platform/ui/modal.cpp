@@ -58,12 +58,11 @@ bool AwaitDialog(const DialogMaker& make, const DialogReader& read)
     return OnWindowThread() ? AwaitModalDialog(make, read) : AwaitWorkersDialog(make, read);
 }
 
-QAction* ExecMenu(QMenu& menu, const QPoint& position)
+void ExecMenu(QMenu& menu, const QPoint& position)
 {
     InstallWindowShutdown();
-    if (platform::sys::ShutdownBegun())
-        return nullptr;
-    return menu.exec(position);
+    if (!platform::sys::ShutdownBegun())
+        menu.exec(position);
 }
 
 void CloseModalWindows()

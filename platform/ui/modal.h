@@ -31,8 +31,8 @@ using DialogReader = std::function<void(QDialog& dialog, int result)>;
 // or when the dialog is destroyed unanswered (with its owner window).
 bool AwaitDialog(const DialogMaker& make, const DialogReader& read);
 
-// Pops `menu` up at `position` and waits; gives the chosen action or null.
-QAction* ExecMenu(QMenu& menu, const QPoint& position);
+// Pops `menu` up at `position` and waits until it has closed.
+void ExecMenu(QMenu& menu, const QPoint& position);
 
 // Rejects every open dialog and closes every open popup menu (posted to the
 // window thread when called elsewhere).

@@ -1,6 +1,5 @@
 #include "platform/ui/popup_menu.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 
@@ -44,13 +43,9 @@ void Menu::Select(int item) const
 {
     if (item < 1 || item > ItemCount())
         return;
-    const std::function<void()> handler = items_[static_cast<std::size_t>(item - 1)].onSelect;
-    if (!handler)
-        return;
-    if (QCoreApplication::instance() == nullptr)
-        handler();
-    else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), handler, Qt::QueuedConnection);
+    const std::function<void()>& handler = items_[static_cast<std::size_t>(item - 1)].onSelect;
+    if (handler)
+        RunOnWindowThread(handler);
 }
 
 void PopupMenu(QWidget& window, const Menu& menu, std::optional<QPoint> position)
@@ -63,11 +58,12 @@ void PopupMenu(QWidget& window, const Menu& menu, std::optional<QPoint> position
             if (entry == SeparatorText)
                 popup.addSeparator();
             else
-                popup.addAction(ToQString(entry))->setData(item);
+                // The menu's loop goes on with the input that waited behind
+                // the choice before it returns, so the entry acts here.
+                QObject::connect(popup.addAction(ToQString(entry)), &QAction::triggered, &popup,
+                                 [&menu, item] { menu.Select(item); });
         }
-        const QAction* chosen = ExecMenu(popup, position.value_or(QCursor::pos() + CursorOffset));
-        if (chosen != nullptr)
-            menu.Select(chosen->data().toInt());
+        ExecMenu(popup, position.value_or(QCursor::pos() + CursorOffset));
     });
 }
 

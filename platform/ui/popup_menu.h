@@ -24,9 +24,8 @@ public:
     text::Text Caption() const;
     int ItemCount() const;
     text::Text ItemText(int item) const;
-    // Runs entry `item`'s handler on the window thread, queued after what the
-    // window thread is doing now; nothing for a separator or a number out of
-    // range.
+    // Runs entry `item`'s handler on the window thread and returns when it has
+    // run; nothing for a separator or a number out of range.
     void Select(int item) const;
 
 private:
@@ -40,9 +39,11 @@ private:
 
 // Pops `menu` up over `window` with its top-left corner at `position` (screen
 // coordinates) or, when left out, 3 pixels right of and below the mouse
-// cursor. Returns when the menu has closed; the chosen entry's handler then
-// runs on the window thread, after this call. Callable from any thread; does
-// nothing once shutdown has begun.
+// cursor. Returns when the menu has closed. The chosen entry's handler runs on
+// the window thread the moment the entry is chosen, once the menu has gone
+// and before any input that came after the choice, so it acts on what was
+// current when the menu popped up. Callable from any thread; does nothing
+// once shutdown has begun.
 void PopupMenu(QWidget& window, const Menu& menu, std::optional<QPoint> position = std::nullopt);
 
 }  // namespace platform::ui

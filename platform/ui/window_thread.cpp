@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "platform/sys/threads.h"
+#include "platform/ui/input_hold.h"
 #include "platform/ui/modal.h"
 
 namespace platform::ui {
@@ -172,7 +173,10 @@ void RunOffWindowThread(const std::function<void()>& work)
         work();
         return;
     }
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        const UserInputHold hold;
+        loop.exec();
+    }
     // The loop ends early only when the application quits; the work is
     // waited for all the same, and the loop's pending quit goes with it.
     std::unique_lock guard(run->lock);

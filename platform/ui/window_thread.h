@@ -31,10 +31,11 @@ Result CallOnWindowThread(Work&& work, Result neutral)
 
 // On the window thread: runs `work` on a counted thread of its own and,
 // until it has finished, serves the window thread's events except user input,
-// which waits until after. So the windows are drawn, timers tick and other
-// threads' calls are served meanwhile, while the user's input waits as if
-// `work` ran on the window thread itself. Elsewhere, or when no thread can be
-// started, runs `work` directly. A failure thrown by `work` is thrown here.
+// which waits until after (UserInputHold). So the windows are drawn, timers
+// tick and other threads' calls are served meanwhile, while the user's input
+// waits as if `work` ran on the window thread itself; a close of a form window
+// is served at once. Elsewhere, or when no thread can be started, runs `work`
+// directly. A failure thrown by `work` is thrown here.
 void RunOffWindowThread(const std::function<void()>& work);
 
 class WindowReply;

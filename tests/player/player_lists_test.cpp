@@ -28,36 +28,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-// One row of the song list as the user sees it.
-struct ListedSong {
-    Text name;
-    std::int32_t number = 0;
-    std::int32_t rowValue = 0;
-    bool operator==(const ListedSong&) const = default;
-};
-
-void PrintTo(const ListedSong& song, std::ostream* out)
-{
-    // A long name shows its beginning and its length.
-    const std::size_t shown = 600;
-    *out << '{' << platform::text::GbkToUtf8(song.name.substr(0, shown));
-    if (song.name.size() > shown) {
-        *out << "... (" << song.name.size() << " bytes)";
-    }
-    *out << ", " << song.number << ", " << song.rowValue << '}';
-}
-
-std::vector<ListedSong> ListedSongs(PlayerWindow& window)
-{
-    auto& list = window.超级列表框EX1;
-    std::vector<ListedSong> songs;
-    for (std::int32_t row = 1; row <= list.RowCount(); ++row) {
-        songs.push_back({ui::exui_qubiaoti_SuperlistboxEx(list, row, 1), ui::exui_qushuzhi_SuperlistboxEx(list, row, 1),
-                         ui::exui_qushuzhi_SuperlistboxEx(list, row, 0)});
-    }
-    return songs;
-}
-
 // The songs of a category's pages `first` to `last`, as the list shows them.
 std::vector<ListedSong> CatalogueSongs(int category, int first, int last)
 {

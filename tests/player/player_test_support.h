@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/deployment.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/kit.h"
+#include "platform/text/code_page.h"
 #include "platform/ui/qt_text.h"
 #include "player/globals.h"
 #include "player/player_window.h"
@@ -100,6 +102,37 @@ private:
     QTimer timer_;
     std::vector<SeenBox> seen_;
 };
+
+// One row of the song list as the user sees it.
+struct ListedSong {
+    platform::text::Text name;
+    std::int32_t number = 0;
+    std::int32_t rowValue = 0;
+    bool operator==(const ListedSong&) const = default;
+};
+
+inline void PrintTo(const ListedSong& song, std::ostream* out)
+{
+    // A long name shows its beginning and its length.
+    const std::size_t shown = 600;
+    *out << '{' << platform::text::GbkToUtf8(song.name.substr(0, shown));
+    if (song.name.size() > shown) {
+        *out << "... (" << song.name.size() << " bytes)";
+    }
+    *out << ", " << song.number << ", " << song.rowValue << '}';
+}
+
+inline std::vector<ListedSong> ListedSongs(PlayerWindow& window)
+{
+    namespace ui = platform::ui;
+    auto& list = window.超级列表框EX1;
+    std::vector<ListedSong> songs;
+    for (std::int32_t row = 1; row <= list.RowCount(); ++row) {
+        songs.push_back({ui::exui_qubiaoti_SuperlistboxEx(list, row, 1), ui::exui_qushuzhi_SuperlistboxEx(list, row, 1),
+                         ui::exui_qushuzhi_SuperlistboxEx(list, row, 0)});
+    }
+    return songs;
+}
 
 // One demo site for the whole test program; the player's SiteAddress points
 // at it. The caller library lies beside the test program, so windows can

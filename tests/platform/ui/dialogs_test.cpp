@@ -578,7 +578,7 @@ protected:
     std::vector<int> chosen;
 };
 
-TEST_F(MenuTest, PopsUpBesideTheCursorAndRunsTheChosenEntryAfterwards)
+TEST_F(MenuTest, PopsUpBesideTheCursorAndRunsTheChosenEntryBeforeItReturns)
 {
     QPoint shownAt;
     QStringList entries;
@@ -594,9 +594,7 @@ TEST_F(MenuTest, PopsUpBesideTheCursorAndRunsTheChosenEntryAfterwards)
     EXPECT_EQ(shownAt, QPoint(203, 243));
     EXPECT_THAT(entries, testing::ElementsAre(QStringLiteral("下载本首歌曲"), QStringLiteral("-"),
                                               QStringLiteral("加载下一列表")));
-    EXPECT_TRUE(chosen.empty()) << "the entry's handler runs after the call";
-    ASSERT_TRUE(ui_test::WaitUntil([&] { return !chosen.empty(); }));
-    EXPECT_THAT(chosen, testing::ElementsAre(3));
+    EXPECT_THAT(chosen, testing::ElementsAre(3)) << "the entry's handler runs when it is chosen";
 }
 
 TEST_F(MenuTest, ClosedWithoutAChoiceRunsNothingAndWorksFromAWorker)

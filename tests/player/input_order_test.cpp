@@ -1,0 +1,209 @@
+// The player's window does what the user chose, in the order chosen, when the
+// choices were made while the window thread was busy: the input comes through
+// the window system, as a user's does, and waits behind a song being resolved
+// or a further page being loaded.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include "platform/text/code_page.h"
+#include "player/song_list.h"
+#include "player_test_support.h"
+#include "tests/support/window_system_input.h"
+
+namespace player::testing {
+namespace {
+
+namespace ui = platform::ui;
+using lyrafen_test::WindowSystemInput;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// The demo site's category with many pages, and one with a single page.
+constexpr int ManyPages = 1;
+constexpr int OnePage = 6;
+
+std::string SongListPath(int category, int page = 1)
+{
+    return "/music/catsong/cat" + std::to_string(category) + (page > 1 ? "/" + std::to_string(page) : "");
+}
+
+class InputOrderTest : public PlayerSiteTest {
+protected:
+    // Slow pages answer long after the input that follows them has been queued.
+    static void SetUpTestSuite() { StartSite(std::chrono::milliseconds(700)); }
+
+    // Opens the window and lists page 1 of `category`.
+    PlayerWindow& OpenListedWindow(int category)
+    {
+        PlayerWindow& window = OpenLoadedWindow();
+        OnCategoryListSelect(window, CategoryIndex(category));
+        EXPECT_TRUE(WaitForWorkers());
+        EXPECT_GT(window.超级列表框EX1.RowCount(), 2);
+        Site().ClearRequests();
+        return window;
+    }
+
+    // The index of the category in 列表框EX1 (the demo site lists them in order).
+    static std::int32_t CategoryIndex(int category)
+    {
+        const auto& categories = demo_site::DemoCatalogue().Categories();
+        const auto found = std::find_if(categories.begin(), categories.end(),
+                                        [&](const auto& listed) { return listed.number == category; });
+        return static_cast<std::int32_t>(found - categories.begin()) + 1;
+    }
+
+    // The middle of the song list's cell (row, 1), in its viewport.
+    static QPoint RowPoint(PlayerWindow& window, std::int32_t row)
+    {
+        return window.超级列表框EX1.CellRect(row, 1).center();
+    }
+
+    static std::int32_t SongOfRow(PlayerWindow& window, std::int32_t row)
+    {
+        return ui::exui_qushuzhi_SuperlistboxEx(window.超级列表框EX1, row, 1);
+    }
+
+    // Right-click on the row, then the menu entry chosen by keys: Down once
+    // for "下载本首歌曲", twice for "加载下一列表" (over the separator).
+    static void ChooseFromMenu(WindowSystemInput& input, PlayerWindow& window, std::int32_t row, int downs)
+    {
+        input.Click(*window.超级列表框EX1.viewport(), RowPoint(window, row), Qt::RightButton);
+        for (int down = 0; down < downs; ++down) {
+            input.Key(Qt::Key_Down);
+        }
+        input.Key(Qt::Key_Return);
+    }
+
+    // Runs `act` once the site has been asked for `path`, from a timer of the
+    // window thread: the window thread serves timers while a page loads.
+    void WhenAsked(const std::string& path, std::function<void()> act)
+    {
+        auto* poll = new QTimer(window_.get());
+        QObject::connect(poll, &QTimer::timeout, [poll, path, act = std::move(act)] {
+            if (SiteReceived(path)) {
+                poll->stop();
+                act();
+            }
+        });
+        poll->start(2);
+    }
+
+    // The paths of the song-list pages the site was asked for, in order;
+    // each asked for only once the one before had been answered.
+    static std::vector<std::string> PagesAskedOneAtATime()
+    {
+        const auto answered = Site().AnsweredPaths();
+        std::vector<std::string> pages;
+        for (const auto& request : Site().Requests()) {
+            if (request.path.rfind("/music/catsong/", 0) != 0) {
+                continue;
+            }
+            if (!pages.empty()) {
+                const auto before = std::find(answered.begin(), answered.end(), pages.back());
+                EXPECT_TRUE(before != answered.end() && std::size_t(before - answered.begin()) < request.answeredBefore)
+                    << request.path << " was asked for before " << pages.back() << " had been answered";
+            }
+            pages.push_back(request.path);
+        }
+        return pages;
+    }
+};
+
+TEST_F(InputOrderTest, AMenuEntryChosenWhileASongResolvesActsOnTheRowItsMenuWasFor)
+{
+    PlayerWindow& window = OpenListedWindow(ManyPages);
+    const std::int32_t first = SongOfRow(window, 1);
+    const std::int32_t second = SongOfRow(window, 2);
+    const std::int32_t third = SongOfRow(window, 3);
+    // Row 3's song page is slow: playing it holds the window thread while the
+    // user goes on.
+    Site().SetFault("/song/" + std::to_string(third), demo_site::Fault::SlowFirstByte);
+    WindowSystemInput input(window);
+    input.DoubleClick(*window.超级列表框EX1.viewport(), RowPoint(window, 3));
+    ChooseFromMenu(input, window, 1, 1);  // 下载本首歌曲 of row 1
+    input.Click(*window.超级列表框EX1.viewport(), RowPoint(window, 2), Qt::RightButton);
+    input.Key(Qt::Key_Escape);  // row 2's menu only opened and dismissed
+
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = qobject_cast<QFileDialog*>(lyrafen_test::OpenDialog())) != nullptr; }));
+    const auto& row1 = *Site().Content().FindSong(first);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString(),
+              platform::text::GbkToUtf8(row1.name) + ".mp3");
+    dialog->reject();
+    ASSERT_TRUE(WaitForWorkers());
+
+    EXPECT_TRUE(SiteReceived("/song/" + std::to_string(first)));
+    EXPECT_FALSE(SiteReceived("/song/" + std::to_string(second))) << "the dismissed menu's row was resolved";
+    std::vector<std::string> resolved;
+    for (const auto& request : Site().Requests()) {
+        if (request.path == "/time.php") {
+            resolved.push_back(request.body.substr(0, request.body.find('&')));
+        }
+    }
+    EXPECT_THAT(resolved, ElementsAre("sid=" + std::to_string(third), "sid=" + std::to_string(first)));
+}
+
+TEST_F(InputOrderTest, FurtherPagesChosenDuringALoadAreLoadedOneAtATimeInTheOrderChosen)
+{
+    PlayerWindow& window = OpenListedWindow(ManyPages);
+    for (int page = 2; page <= 4; ++page) {
+        Site().SetFault(SongListPath(ManyPages, page), demo_site::Fault::SlowFirstByte);
+    }
+    // The first choice, then two more while its page loads.
+    WindowSystemInput input(window);
+    ChooseFromMenu(input, window, 1, 2);  // 加载下一列表
+    WhenAsked(SongListPath(ManyPages, 2), [&] {
+        ChooseFromMenu(input, window, 1, 2);
+        ChooseFromMenu(input, window, 1, 2);
+    });
+    std::vector<ListedSong> expected;
+    for (int page = 1; page <= 4; ++page) {
+        for (const auto& song : demo_site::DemoCatalogue().SongsOnPage(ManyPages, page)) {
+            expected.push_back({song.name, song.id});
+        }
+    }
+    ASSERT_TRUE(WaitUntil([&] { return window.超级列表框EX1.RowCount() >= std::int32_t(expected.size()); }));
+    QTest::qWait(100);
+    EXPECT_THAT(PagesAskedOneAtATime(), ElementsAre(SongListPath(ManyPages, 2), SongListPath(ManyPages, 3),
+                                                    SongListPath(ManyPages, 4)));
+    EXPECT_EQ(ListedSongs(window), expected);
+    EXPECT_EQ(PageCounter, 4);
+    EXPECT_THAT(boxes_.Seen(), IsEmpty());
+}
+
+// The input waits while a further page loads: a category clicked after a
+// choice of "加载下一列表" lists that category only once the chosen page of
+// the category the choice was made in has come.
+TEST_F(InputOrderTest, ACategoryClickedDuringAFurtherPageWaitsForTheChoicesBeforeIt)
+{
+    PlayerWindow& window = OpenListedWindow(ManyPages);
+    Site().SetFault(SongListPath(ManyPages, 2), demo_site::Fault::SlowFirstByte);
+    Site().SetFault(SongListPath(ManyPages, 3), demo_site::Fault::SlowFirstByte);
+    WindowSystemInput input(window);
+    ChooseFromMenu(input, window, 1, 2);  // page 2
+    WhenAsked(SongListPath(ManyPages, 2), [&] {
+        ChooseFromMenu(input, window, 1, 2);  // page 3, chosen while page 2 loads
+        auto& categories = window.列表框EX1;
+        input.Click(*categories.viewport(),
+                    categories.visualItemRect(categories.item(CategoryIndex(OnePage) - 1)).center());
+    });
+
+    ASSERT_TRUE(WaitUntil([&] { return SiteReceived(SongListPath(OnePage)); }));
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_THAT(PagesAskedOneAtATime(),
+                ElementsAre(SongListPath(ManyPages, 2), SongListPath(ManyPages, 3), SongListPath(OnePage)));
+    std::vector<ListedSong> expected;
+    for (const auto& song : demo_site::DemoCatalogue().SongsOnPage(OnePage, 1)) {
+        expected.push_back({song.name, song.id});
+    }
+    EXPECT_EQ(ListedSongs(window), expected);
+    EXPECT_THAT(boxes_.Seen(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace player::testing
