@@ -21,6 +21,7 @@
 #include "player/player_main.h"
 #include "player/song_list.h"
 #include "player_test_support.h"
+#include "tests/support/window_system_input.h"
 
 namespace player::testing {
 namespace {
@@ -148,32 +149,51 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
     }
 }
 
-// When a run's window is closed; it is polled on the window thread. The
-// song list moments choose the first category once the categories are listed;
-// AfterSongListPageCame closes a second after the site was asked for its page.
-enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSongListPageCame };
+// When a run's window is closed, with its close button, through the window
+// system; it is polled on the window thread. The song list moments choose the
+// first category once the categories are listed; AfterSongListPageCame closes
+// a second after the site was asked for its page; DuringFurtherPage chooses
+// "加载下一列表" on the first song's row once the songs are listed, and closes
+// once the site has been asked for that page.
+enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSongListPageCame, DuringFurtherPage };
 
 // Runs the player in this process and closes its window at `moment`. Exits
 // with 0 when the run ended, with the exit routine run, before the site
-// answered the slow page that was on its way (`slowPath`, when one is), and
-// within two seconds of the close (less the time it waited for a processor).
+// answered the slow page that was on its way (`slowPath`, when one is),
+// within two seconds of the close (less the time it waited for a processor),
+// and with no message box shown.
 [[noreturn]] void RunAndClose(CloseMoment moment, const std::string& slowPath = {})
 {
     std::optional<std::chrono::steady_clock::time_point> requested;
     std::optional<std::chrono::steady_clock::time_point> closed;
     std::chrono::nanoseconds waitedAtClose{};
     bool categoryChosen = false;
+    bool furtherPageChosen = false;
+    const BoxCloser boxes;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         PlayerWindow* window = CurrentPlayerWindow();
         if (window == nullptr || !window->isVisible()) {
             return;
         }
-        const bool songList = moment == CloseMoment::DuringSongListLoad || moment == CloseMoment::AfterSongListPageCame;
+        const bool songList = moment == CloseMoment::DuringSongListLoad ||
+                              moment == CloseMoment::AfterSongListPageCame || moment == CloseMoment::DuringFurtherPage;
         if (songList && !categoryChosen) {
             if (window->列表框EX1.ItemCount() > 0) {
                 categoryChosen = true;
                 OnCategoryListSelect(*window, 1);
+            }
+            return;
+        }
+        lyrafen_test::WindowSystemInput input(*window);
+        if (moment == CloseMoment::DuringFurtherPage && !furtherPageChosen) {
+            auto& songs = window->超级列表框EX1;
+            if (songs.RowCount() > 0) {
+                furtherPageChosen = true;
+                input.Click(*songs.viewport(), songs.CellRect(1, 1).center(), Qt::RightButton);
+                for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+                    input.Key(key);
+                }
             }
             return;
         }
@@ -185,11 +205,12 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
             moment == CloseMoment::AtOnce ||
             (moment == CloseMoment::DuringCategoryLoad && PlayerProgramTest::SiteReceived("/music/cat")) ||
             (moment == CloseMoment::DuringSongListLoad && requested) ||
-            (moment == CloseMoment::AfterSongListPageCame && requested && now - *requested > std::chrono::seconds(1));
+            (moment == CloseMoment::AfterSongListPageCame && requested && now - *requested > std::chrono::seconds(1)) ||
+            (moment == CloseMoment::DuringFurtherPage && PlayerProgramTest::SiteReceived("/music/catsong/cat1/2"));
         if (close && !closed) {
             closed = now;
             waitedAtClose = RunQueueWait();
-            window->close();
+            input.Close();
         }
     });
     closer.start(1);
@@ -200,7 +221,10 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
     // for a processor on a busy machine.
     const bool quick = !closed || (std::chrono::steady_clock::now() - *closed) - (RunQueueWait() - waitedAtClose) <
                                       std::chrono::seconds(2) * SanitizerSlowdown;
-    std::exit(result == 0 && freed && before && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
+    std::exit(result == 0 && freed && before && quick && boxes.Seen().empty() &&
+                      platform::sys::RunningThreadCount() == 0
+                  ? 0
+                  : 1);
 }
 
 TEST_F(PlayerProgramTest, ClosingTheWindowEndsTheRunWithoutWaitingForLoads)
@@ -211,6 +235,14 @@ TEST_F(PlayerProgramTest, ClosingTheWindowEndsTheRunWithoutWaitingForLoads)
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringSongListLoad, "/music/catsong/cat1"), ::testing::ExitedWithCode(0), "");
     Site().SetFault("/music/cat", demo_site::Fault::SlowFirstByte);
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringCategoryLoad, "/music/cat"), ::testing::ExitedWithCode(0), "");
+}
+
+// The user's input waits while a further page loads; the close button does not.
+TEST_F(PlayerProgramTest, ClosingTheWindowWhileAFurtherPageLoadsEndsTheRunWithoutWaitingForIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Site().SetFault("/music/catsong/cat1/2", demo_site::Fault::SlowFirstByte);
+    EXPECT_EXIT(RunAndClose(CloseMoment::DuringFurtherPage, "/music/catsong/cat1/2"), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlayerProgramTest, ClosingTheWindowWhileAPageOfUnendedLinksIsSearchedEndsTheRunAtOnce)
