@@ -79,6 +79,35 @@ protected:
         input.Key(Qt::Key_Return);
     }
 
+    // The names that the open save dialogs offer, sorted.
+    static std::vector<std::string> OfferedFileNames()
+    {
+        std::vector<std::string> names;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(window); dialog != nullptr && dialog->isVisible()) {
+                names.push_back(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string FileNameOf(std::int32_t song)
+    {
+        return platform::text::GbkToUtf8(Site().Content().FindSong(song)->name) + ".mp3";
+    }
+
+    // Cancels every open save dialog and waits for the saves to end.
+    static void CancelSaveDialogs()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(window); dialog != nullptr && dialog->isVisible()) {
+                dialog->reject();
+            }
+        }
+        EXPECT_TRUE(WaitForWorkers());
+    }
+
     // Runs `act` once the site has been asked for `path`, from a timer of the
     // window thread: the window thread serves timers while a page loads.
     void WhenAsked(const std::string& path, std::function<void()> act)
@@ -114,38 +143,51 @@ protected:
     }
 };
 
-TEST_F(InputOrderTest, AMenuEntryChosenWhileASongResolvesActsOnTheRowItsMenuWasFor)
+// While the window thread is held, by a song that resolves slowly or by a
+// slow further page, the user chooses "下载本首歌曲" on row 1, then opens
+// row 2's menu and dismisses it.
+TEST_F(InputOrderTest, AMenuEntryChosenWhileTheWindowIsBusyActsOnTheRowItsMenuWasFor)
 {
-    PlayerWindow& window = OpenListedWindow(ManyPages);
-    const std::int32_t first = SongOfRow(window, 1);
-    const std::int32_t second = SongOfRow(window, 2);
-    const std::int32_t third = SongOfRow(window, 3);
-    // Row 3's song page is slow: playing it holds the window thread while the
-    // user goes on.
-    Site().SetFault("/song/" + std::to_string(third), demo_site::Fault::SlowFirstByte);
-    WindowSystemInput input(window);
-    input.DoubleClick(*window.超级列表框EX1.viewport(), RowPoint(window, 3));
-    ChooseFromMenu(input, window, 1, 1);  // 下载本首歌曲 of row 1
-    input.Click(*window.超级列表框EX1.viewport(), RowPoint(window, 2), Qt::RightButton);
-    input.Key(Qt::Key_Escape);  // row 2's menu only opened and dismissed
-
-    QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = qobject_cast<QFileDialog*>(lyrafen_test::OpenDialog())) != nullptr; }));
-    const auto& row1 = *Site().Content().FindSong(first);
-    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString(),
-              platform::text::GbkToUtf8(row1.name) + ".mp3");
-    dialog->reject();
-    ASSERT_TRUE(WaitForWorkers());
-
-    EXPECT_TRUE(SiteReceived("/song/" + std::to_string(first)));
-    EXPECT_FALSE(SiteReceived("/song/" + std::to_string(second))) << "the dismissed menu's row was resolved";
-    std::vector<std::string> resolved;
-    for (const auto& request : Site().Requests()) {
-        if (request.path == "/time.php") {
-            resolved.push_back(request.body.substr(0, request.body.find('&')));
+    for (const bool byResolve : {true, false}) {
+        SCOPED_TRACE(byResolve ? "held by a song resolving" : "held by a further page");
+        PlayerWindow& window = OpenListedWindow(ManyPages);
+        const std::int32_t first = SongOfRow(window, 1);
+        const std::int32_t second = SongOfRow(window, 2);
+        const std::int32_t third = SongOfRow(window, 3);
+        WindowSystemInput input(window);
+        const auto choose = [&] {
+            ChooseFromMenu(input, window, 1, 1);  // 下载本首歌曲 of row 1
+            input.Click(*window.超级列表框EX1.viewport(), RowPoint(window, 2), Qt::RightButton);
+            input.Key(Qt::Key_Escape);
+        };
+        std::vector<std::string> expectedResolves;
+        if (byResolve) {
+            // Playing row 3 holds the window thread until its slow page has come.
+            Site().SetFault("/song/" + std::to_string(third), demo_site::Fault::SlowFirstByte);
+            input.DoubleClick(*window.超级列表框EX1.viewport(), RowPoint(window, 3));
+            choose();
+            expectedResolves.push_back("sid=" + std::to_string(third));
+        } else {
+            Site().SetFault(SongListPath(ManyPages, 2), demo_site::Fault::SlowFirstByte);
+            ChooseFromMenu(input, window, 1, 2);  // 加载下一列表
+            WhenAsked(SongListPath(ManyPages, 2), choose);
         }
+        expectedResolves.push_back("sid=" + std::to_string(first));
+
+        ASSERT_TRUE(WaitUntil([] { return !OfferedFileNames().empty(); }));
+        EXPECT_THAT(OfferedFileNames(), ElementsAre(FileNameOf(first)));
+        CancelSaveDialogs();
+        EXPECT_TRUE(SiteReceived("/song/" + std::to_string(first)));
+        EXPECT_FALSE(SiteReceived("/song/" + std::to_string(second))) << "the dismissed menu's row was resolved";
+        std::vector<std::string> resolved;
+        for (const auto& request : Site().Requests()) {
+            if (request.path == "/time.php") {
+                resolved.push_back(request.body.substr(0, request.body.find('&')));
+            }
+        }
+        EXPECT_EQ(resolved, expectedResolves);
+        Site().ClearFaults();
     }
-    EXPECT_THAT(resolved, ElementsAre("sid=" + std::to_string(third), "sid=" + std::to_string(first)));
 }
 
 TEST_F(InputOrderTest, FurtherPagesChosenDuringALoadAreLoadedOneAtATimeInTheOrderChosen)
