@@ -403,7 +403,9 @@ TEST_F(SongDownloadTest, TwoDownloadsAtOnceEachFinish)
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 2u; }, DownloadWait));
 
     EXPECT_EQ(answerer.offeredNames.size(), 2u);
-    EXPECT_EQ(answerer.boxes, (std::vector<ShownBox>{Succeeded, answerer.questions.empty() ? Failed : Succeeded}));
+    const auto succeeded = std::count(answerer.boxes.begin(), answerer.boxes.end(), Succeeded);
+    EXPECT_EQ(succeeded, answerer.questions.empty() ? 1 : 2);
+    EXPECT_EQ(std::count(answerer.boxes.begin(), answerer.boxes.end(), Failed), 2 - succeeded);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{FileNameOf(songId)});
     EXPECT_EQ(ReadBytes(folder_ / FileNameOf(songId)), TestSite().Mp3Bytes(songId));
 }
