@@ -76,12 +76,12 @@ void ResolveEnteredSong(DownloaderWindow& window)
 
 void DownloadResolvedSong(DownloaderWindow& window)
 {
-    const std::optional<Text> path = ui::OpenSaveDialog(
+    const std::optional<ui::SaveTarget> target = ui::OpenSaveDialog(
         window.通用对话框1, [](const Text& confirmed) { return confirmed + SongFileExtension; });
-    if (!path) {
+    if (!target) {
         return;
     }
-    const bool saved = site_client::FetchSongToFile(ResolvedAddress.Get(), *path);
+    const bool saved = site_client::FetchSongToFile(ResolvedAddress.Get(), target->path, target->replacing);
     ui::exui_xinxikuangEX_qitamingling(saved ? DownloadSucceededText : DownloadFailedText, ui::ButtonsOkCancel,
                                        ResultBoxTitle);
 }

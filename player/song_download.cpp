@@ -61,13 +61,14 @@ void DownloadSongThread(const SongDownload& download)
 
 void DownloadSong(PlayerWindow& window, const SongDownload& download)
 {
-    const std::optional<Text> path = platform::ui::OpenSaveDialog(
+    const std::optional<platform::ui::SaveTarget> target = platform::ui::OpenSaveDialog(
         window.通用对话框1,
         [songName = download.songName](const Text& confirmed) { return SongFilePath(songName, confirmed); });
-    if (!path) {
+    if (!target) {
         return;
     }
-    const bool saved = !path->empty() && site_client::FetchSongToFile(download.address, *path);
+    const bool saved =
+        !target->path.empty() && site_client::FetchSongToFile(download.address, target->path, target->replacing);
     platform::ui::InfoBox(saved ? DownloadSucceededText : DownloadFailedText, platform::ui::ButtonsOkCancel,
                           ResultBoxTitle);
 }

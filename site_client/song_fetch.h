@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "platform/net/held_body_limits.h"
+#include "platform/sys/safe_file.h"
 #include "platform/text/text.h"
 
 namespace site_client {
@@ -20,9 +22,12 @@ inline const platform::text::Text SongFileExtension = ".mp3";
 // lies in the current folder), whole or not at all. True only when the
 // transfer was answered with a 2xx status, read a body to its very end, and
 // that body now lies complete in the file; a transfer that receives nothing
-// for `stallTimeout` fails. On false an existing file of that name is left
-// as it was and nothing else is left behind.
+// for `stallTimeout` fails. The file takes its name only while the name is
+// free or holds the file `replacing` (the one the user agreed to replace):
+// a file that took the name meanwhile makes it fail. On false an existing
+// file of that name is left as it was and nothing else is left behind.
 bool FetchSongToFile(const platform::text::Text& url, const platform::text::Text& fileName,
+                     std::optional<platform::sys::FileIdentity> replacing = std::nullopt,
                      std::chrono::seconds stallTimeout = platform::net::StallTimeout);
 
 }  // namespace site_client

@@ -88,14 +88,17 @@ public:
         return lines;
     }
 
-    CookieLines For(std::string_view host) const {
+    CookieLines For(std::string_view host, DomainsTaken& taken) {
         std::string domain = Lower(host);
         if (domain.starts_with('[') && domain.ends_with(']')) {
             domain = domain.substr(1, domain.size() - 2);
         }
         std::vector<std::pair<std::uint64_t, const std::string*>> found;
         for (std::string_view level = domain;;) {
-            if (const auto held = byHost_.find(std::string(level)); held != byHost_.end()) {
+            // A domain is taken once, held cookies or not: what the transfer
+            // holds of it by a later request is its own.
+            const auto held = taken.emplace(level).second ? byHost_.find(std::string(level)) : byHost_.end();
+            if (held != byHost_.end()) {
                 for (const auto& [setAt, entry] : held->second) {
                     found.emplace_back(setAt, &entry->second.line);
                 }
@@ -186,9 +189,14 @@ CookieLines StoredCookies() {
 }
 
 CookieLines StoredCookiesFor(std::string_view host) {
+    DomainsTaken taken;
+    return StoredCookiesFor(host, taken);
+}
+
+CookieLines StoredCookiesFor(std::string_view host, DomainsTaken& taken) {
     auto& shared = TheStore();
     const std::lock_guard lock(shared.mutex);
-    return shared.store.For(host);
+    return shared.store.For(host, taken);
 }
 
 void StoreCookieChanges(const CookieLines& before, const CookieLines& after,

@@ -1,8 +1,8 @@
 // The process's cookie store: every request that keeps automatic cookie
 // handling takes the stored cookies of its host into its transfer before it
-// starts and gives back what the transfer changed after it ends. libcurl
-// applies its own domain, path and expiry rules to the cookies inside a
-// transfer.
+// is sent (each request of the transfer, those after a redirect too) and
+// gives back what the transfer changed after it ends. libcurl applies its own
+// domain, path and expiry rules to the cookies inside a transfer.
 //
 // The store is bounded: it holds at most MaxCookiesPerHost cookies of one
 // domain and MaxCookies in all, and drops the least recently set first. A
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ CookieLines StoredCookies();
 // itself and of each domain above it, the least recently set first. Costs
 // time in proportion to what it gives, whatever the store holds.
 CookieLines StoredCookiesFor(std::string_view host);
+
+// The domains whose stored cookies a transfer holds already.
+using DomainsTaken = std::set<std::string>;
+
+// StoredCookiesFor for a later request of a transfer that holds the cookies
+// of the domains in `taken`: only those of the other domains, which are
+// added to `taken`. What the transfer holds stays as it has changed it.
+CookieLines StoredCookiesFor(std::string_view host, DomainsTaken& taken);
 
 // Records what one transfer did: it started with `before` and ended with
 // `after`. Cookies it added or changed are stored as set now, and so are

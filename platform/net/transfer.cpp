@@ -19,6 +19,8 @@ constexpr long ConnectTimeoutSeconds = 60;
 constexpr long ReceiveBufferSize = 256 * 1024;
 constexpr int PollMilliseconds = 1000;
 
+std::atomic<std::uint64_t> cookiesTakenIn{0};
+
 // The transfers in flight, so they can be ended from any thread.
 struct Registry {
     std::mutex mutex;
@@ -259,13 +261,42 @@ void Transfer::ConfigureCookies() {
     if (!cookiesOn_) {
         return;
     }
-    // Only the cookies of the request's host and the domains above it: libcurl
-    // takes in each one at a cost that grows with those it holds already.
-    cookiesBefore_ = StoredCookiesFor(settings_.host);
     curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
-    for (const auto& line : cookiesBefore_) {
+    TakeInCookiesFor(settings_.host);
+    // Each request after a redirect takes in those of its own host.
+    curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Transfer::OnRequest);
+    curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+}
+
+// Only the cookies of the request's host and the domains above it: libcurl
+// takes in each one at a cost that grows with those it holds already. A
+// domain's cookies are taken in once; libcurl keeps them, and what the
+// transfer's responses change of them, for its later requests.
+void Transfer::TakeInCookiesFor(std::string_view host) {
+    const CookieLines lines = StoredCookiesFor(host, cookieDomainsTaken_);
+    for (const auto& line : lines) {
         curl_easy_setopt(easy_, CURLOPT_COOKIELIST, line.c_str());
     }
+    cookiesBefore_.insert(cookiesBefore_.end(), lines.begin(), lines.end());
+    cookiesTakenIn += lines.size();
+}
+
+// Called by libcurl before each request of the exchange is sent, once its
+// connection is there; the address is the request's own, a redirect's target
+// after a redirect.
+int Transfer::OnRequest(void* self, char*, char*, int, int) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    char* url = nullptr;
+    curl_easy_getinfo(transfer.easy_, CURLINFO_EFFECTIVE_URL, &url);
+    CURLU* parts = curl_url();
+    char* host = nullptr;
+    if (parts != nullptr && url != nullptr && curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        transfer.TakeInCookiesFor(host);
+    }
+    curl_free(host);
+    curl_url_cleanup(parts);
+    return CURL_PREREQFUNC_OK;
 }
 
 std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
@@ -524,6 +555,10 @@ std::optional<std::string> Transfer::Query(std::uint32_t infoLevel) {
 void Transfer::Abort() {
     aborted_ = true;
     curl_multi_wakeup(multi_);
+}
+
+std::uint64_t CookiesTakenIn() {
+    return cookiesTakenIn;
 }
 
 void AbortTransfersInFlight() {

@@ -28,7 +28,7 @@ namespace platform::net {
 
 struct TransferSettings {
     std::string url;                     // absolute http or https address
-    std::string host;                    // its host, whose stored cookies the request carries
+    std::string host;                    // its host, whose stored cookies the first request carries
     std::string verb;
     bool http10 = false;                 // HTTP/1.0 instead of HTTP/1.1
     std::optional<std::string> agent;    // none: no User-Agent line of the session
@@ -69,10 +69,12 @@ public:
 private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static int OnRequest(void* self, char*, char*, int, int);
 
     void Configure(const std::string& headerBlock);
     void ConfigureBody();
     void ConfigureCookies();
+    void TakeInCookiesFor(std::string_view host);
     void StartDeadline();
     bool HeaderLine(std::string_view line);
     void Step();
@@ -112,12 +114,17 @@ private:
 
     bool cookiesOn_ = false;
     bool cookiesSaved_ = false;
-    CookieLines cookiesBefore_;
+    CookieLines cookiesBefore_;  // the stored cookies taken in, for each request's host
+    DomainsTaken cookieDomainsTaken_;
     std::vector<std::string> cookieNamesSet_;  // by the responses' Set-Cookie lines
 };
 
 // The non-empty pieces of `text` between any of the `separators`.
 std::vector<std::string_view> SplitOnAny(std::string_view text, std::string_view separators);
+
+// How many stored cookies transfers have taken in so far, in all: the work
+// of handing the store to them.
+std::uint64_t CookiesTakenIn();
 
 // Ends every transfer in flight.
 void AbortTransfersInFlight();

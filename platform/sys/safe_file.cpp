@@ -1,12 +1,14 @@
 #include "platform/sys/safe_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>  // renameat2
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -94,6 +96,35 @@ int LinkUnnamed(int fd, int folderFd, const char* name)
         return -1;
     }
     return ::linkat(fd, "", folderFd, name, AT_EMPTY_PATH);
+}
+
+// Renames `from` to `to` in `folderFd` only while `to` is free; fails with
+// EEXIST when it is taken. Where the file system has no such rename (NFS),
+// a hard link, which never replaces a name either, does it.
+int RenameIfFree(int folderFd, const char* from, const char* to)
+{
+    if (::renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL || ::linkat(folderFd, from, folderFd, to, 0) != 0) {
+        return -1;
+    }
+    ::unlinkat(folderFd, from, 0);
+    return 0;
+}
+
+std::optional<struct stat> EntryOf(int folderFd, const char* name)
+{
+    struct stat entry{};
+    if (::fstatat(folderFd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+FileIdentity IdentityOfEntry(const struct stat& entry)
+{
+    return FileIdentity{static_cast<std::uint64_t>(entry.st_dev), static_cast<std::uint64_t>(entry.st_ino)};
 }
 
 // Makes a finished rename durable; a folder that cannot be synced does not
@@ -195,11 +226,12 @@ WholeFileWriter::~WholeFileWriter()
     }
 }
 
-bool WholeFileWriter::Open(const text::Text& fileName)
+bool WholeFileWriter::Open(const text::Text& fileName, std::optional<FileIdentity> replacing)
 {
     if (folderFd_ >= 0 || failed_ || fileName.empty()) {
         return false;
     }
+    replacing_ = replacing;
     const std::filesystem::path target = text::GbkToUtf8(fileName);
     if (!target.has_filename()) {
         return false;
@@ -296,30 +328,50 @@ bool WholeFileWriter::Commit()
     return true;
 }
 
-// Names the flushed file. The hidden name of the named temporary, or of an
-// unnamed file whose name is taken, is renamed over the target; a name that
-// this fails for is removed again.
+// Names the flushed file: it takes a free name at once; a taken one only
+// when it holds the file that may be replaced.
 bool WholeFileWriter::GiveName()
 {
-    if (temporaryName_.empty()) {
-        if (LinkUnnamed(fd_, folderFd_, name_.c_str()) == 0) {
-            return true;  // the name was free: the file took it at once
-        }
-        if (errno != EEXIST ||
-            WithFreshHiddenName(temporaryName_, [this](const char* name) {
-                return LinkUnnamed(fd_, folderFd_, name);
-            }) != 0) {
-            temporaryName_.clear();
-            return false;
-        }
-    } else if (::close(std::exchange(fd_, -1)) != 0) {
+    if (!temporaryName_.empty() && ::close(std::exchange(fd_, -1)) != 0) {
         return false;
     }
-    const bool renamed = ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name_.c_str()) == 0;
-    if (renamed) {
-        temporaryName_.clear();
+    return TakeNameIfFree() || (errno == EEXIST && ReplaceAgreedFile());
+}
+
+// False with errno EEXIST when the name is taken.
+bool WholeFileWriter::TakeNameIfFree()
+{
+    if (temporaryName_.empty()) {
+        return LinkUnnamed(fd_, folderFd_, name_.c_str()) == 0;
     }
-    return renamed;
+    if (RenameIfFree(folderFd_, temporaryName_.c_str(), name_.c_str()) != 0) {
+        return false;
+    }
+    temporaryName_.clear();
+    return true;
+}
+
+// Renames the file over the one that may be replaced, once it has that
+// file's permission bits; an unnamed file first takes a hidden name for it.
+// Fails when the name holds another file.
+bool WholeFileWriter::ReplaceAgreedFile()
+{
+    const std::optional<struct stat> held = EntryOf(folderFd_, name_.c_str());
+    if (!replacing_ || !held || IdentityOfEntry(*held) != *replacing_) {
+        return false;
+    }
+    if (temporaryName_.empty() &&
+        WithFreshHiddenName(temporaryName_, [this](const char* name) { return LinkUnnamed(fd_, folderFd_, name); }) !=
+            0) {
+        temporaryName_.clear();
+        return false;
+    }
+    if ((S_ISREG(held->st_mode) && ::fchmodat(folderFd_, temporaryName_.c_str(), held->st_mode & 07777, 0) != 0) ||
+        ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name_.c_str()) != 0) {
+        return false;
+    }
+    temporaryName_.clear();
+    return true;
 }
 
 // Ends the writer: closes the file and removes a hidden name it still has.
@@ -341,7 +393,13 @@ void WholeFileWriter::Discard()
 bool WriteFileWhole(const text::Text& fileName, const text::ByteBuffer& data)
 {
     WholeFileWriter file;
-    return file.Open(fileName) && file.Write(data) && file.Commit();
+    return file.Open(fileName, IdentityOf(fileName)) && file.Write(data) && file.Commit();
+}
+
+std::optional<FileIdentity> IdentityOf(const text::Text& fileName)
+{
+    const std::optional<struct stat> entry = EntryOf(AT_FDCWD, text::GbkToUtf8(fileName).c_str());
+    return entry ? std::optional(IdentityOfEntry(*entry)) : std::nullopt;
 }
 
 bool IsPlainFileName(const text::Text& name)

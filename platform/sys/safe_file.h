@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -10,20 +11,40 @@
 
 namespace platform::sys {
 
+// A file as its file system knows it, whatever its name: the same identity
+// is the same file, a file put in its place has another.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// What `fileName` (GBK) names now (the name's own entry: a symbolic link is
+// not followed), or nothing when the name is free or cannot be looked at.
+std::optional<FileIdentity> IdentityOf(const text::Text& fileName);
+
 // A file written in pieces that appears whole or not at all. Open opens the
 // folder of `fileName` (GBK, converted for the file system; a relative name
 // lies in the current folder) and creates an unnamed temporary file in it;
 // Write appends to it, gathering small pieces into larger writes, while a
 // thread of the writer hands what is written to the disk as it goes; Commit
 // writes what is gathered, flushes the file and then the folder to disk and
-// only then gives the file its name, replacing a file already named so. Until
-// a Commit succeeds the folder holds no new name, whatever happens to the
-// writer or its process. The folder is the one open at Open: renamed or
-// replaced meanwhile, the file still lands in it.
+// only then gives the file its name. Until a Commit succeeds the folder
+// holds no new name, whatever happens to the writer or its process. The
+// folder is the one open at Open: renamed or replaced meanwhile, the file
+// still lands in it.
+//
+// The commit takes the name only while it is free, atomically: a file that
+// took it meanwhile keeps it and its bytes, and the commit fails. The one
+// exception is the file that Open was told may be replaced: while the name
+// still holds that very file, the new one replaces it, taking its permission
+// bits; a new file has the usual ones (umask applied). The look at the file
+// and the rename over it are two steps: a file put in its place in between
+// is replaced too.
 //
 // Where the folder's file system makes no unnamed files, the temporary file
 // is a hidden one named ".lyrafen-<pid>-<n>.part" beside `fileName`, renamed
-// over it at the commit; a writer destroyed or failed before that removes it,
+// to it at the commit; a writer destroyed or failed before that removes it,
 // but a process killed meanwhile, or a folder that no longer lets it be
 // removed, leaves it behind.
 class WholeFileWriter {
@@ -39,8 +60,9 @@ public:
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
     // False when the name cannot be written or the temporary file cannot be
-    // made; a writer opens once.
-    bool Open(const text::Text& fileName);
+    // made; a writer opens once. `replacing`: the file (see IdentityOf) that
+    // the commit may replace; none keeps whatever holds the name by then.
+    bool Open(const text::Text& fileName, std::optional<FileIdentity> replacing = std::nullopt);
     // False when writing failed, here or with pieces gathered before; the
     // writer is then failed.
     bool Write(std::span<const std::uint8_t> bytes);
@@ -53,6 +75,8 @@ private:
     bool WriteOut(std::span<const std::uint8_t> bytes);
     void HandToDisk();
     bool GiveName();
+    bool TakeNameIfFree();
+    bool ReplaceAgreedFile();
     void Discard();
 
     const Temporary temporaryKind_;
@@ -65,13 +89,16 @@ private:
     std::uint64_t handedToDisk_ = 0;
     std::string name_;           // the target's name in its folder
     std::string temporaryName_;  // the hidden name; empty for an unnamed file
+    std::optional<FileIdentity> replacing_;  // the file the commit may replace
 };
 
 // Writes `data` as file `fileName` (GBK, converted for the file system; a
 // relative name lies in the current folder), through a WholeFileWriter: the
 // bytes go to a temporary file in the same folder that is named `fileName`
-// only once it is flushed to disk. True when the complete file is in place. On any failure
-// the temporary file is removed and a file already named `fileName` is left
+// only once it is flushed to disk. The file that holds the name when it
+// starts is replaced; one that takes the name while it writes is not, and the
+// write fails. True when the complete file is in place. On any failure the
+// temporary file is removed and a file already named `fileName` is left
 // untouched. An empty `data` makes an empty file.
 bool WriteFileWhole(const text::Text& fileName, const text::ByteBuffer& data);
 

@@ -53,8 +53,8 @@ public:
 
     // The full path confirmed; empty until the dialog is accepted.
     const QString& Chosen() const { return chosen_; }
-    // The file the save writes for it (GBK).
-    const text::Text& Written() const { return written_; }
+    // The file the save writes for it (GBK), and the file there it may replace.
+    SaveTarget Written() const { return {written_, replacing_}; }
 
     void accept() override
     {
@@ -84,8 +84,8 @@ private:
                               .arg(file.absolutePath()));
         if (settings_.type == CommonDlgType::Save) {
             if (file.exists() && settings_.overwritePrompt)
-                return Ask(ReplaceQuestion(file), [this, file] { CheckWritten(file); });
-            return CheckWritten(file);
+                return Ask(ReplaceQuestion(file), [this, file] { CheckWritten(file, true); });
+            return CheckWritten(file, false);
         }
         if (file.exists())
             return Choose(file);
@@ -98,24 +98,29 @@ private:
 
     // Accepts the save of `file` once the file written for it may be
     // replaced: another file than `file` that exists there is asked about,
-    // and No to that closes the dialog as cancelled.
-    void CheckWritten(const QFileInfo& file)
+    // and No to that closes the dialog as cancelled. The file that Yes was
+    // said to (`confirmedAgreed`: to `file` itself) may be replaced; without
+    // the prompt, whatever holds the written name now.
+    void CheckWritten(const QFileInfo& file, bool confirmedAgreed)
     {
         const text::Text confirmed = FromQString(file.absoluteFilePath());
         const text::Text written = writtenPathOf_ ? writtenPathOf_(confirmed) : confirmed;
         const QFileInfo writtenFile(ToQString(written));
-        if (settings_.overwritePrompt && !written.empty() && written != confirmed && writtenFile.exists())
-            return Ask(ReplaceQuestion(writtenFile), [this, file, written] { Choose(file, written); },
-                       [this] { reject(); });
-        Choose(file, written);
+        if (!settings_.overwritePrompt)
+            return Choose(file, written, sys::IdentityOf(written));
+        if (!written.empty() && written != confirmed && writtenFile.exists())
+            return Ask(ReplaceQuestion(writtenFile),
+                       [this, file, written] { Choose(file, written, sys::IdentityOf(written)); }, [this] { reject(); });
+        Choose(file, written, confirmedAgreed && written == confirmed ? sys::IdentityOf(written) : std::nullopt);
     }
 
-    void Choose(const QFileInfo& file) { Choose(file, FromQString(file.absoluteFilePath())); }
+    void Choose(const QFileInfo& file) { Choose(file, FromQString(file.absoluteFilePath()), std::nullopt); }
 
-    void Choose(const QFileInfo& file, const text::Text& written)
+    void Choose(const QFileInfo& file, const text::Text& written, std::optional<sys::FileIdentity> replacing)
     {
         chosen_ = file.absoluteFilePath();
         written_ = written;
+        replacing_ = replacing;
         QDialog::accept();
     }
 
@@ -155,6 +160,7 @@ private:
     const WrittenPathOf writtenPathOf_;
     QString chosen_;
     text::Text written_;
+    std::optional<sys::FileIdentity> replacing_;
 };
 
 // The detail view's size, type and date columns as wide as their texts, in
@@ -238,9 +244,9 @@ namespace {
 
 // Shows the dialog; when it is confirmed, records the confirmed path as the
 // settings ask and gives the file the save writes for it.
-std::optional<text::Text> ShowFileDialog(CommonDlg& dialog, WrittenPathOf writtenPathOf)
+std::optional<SaveTarget> ShowFileDialog(CommonDlg& dialog, WrittenPathOf writtenPathOf)
 {
-    std::optional<text::Text> written;
+    std::optional<SaveTarget> written;
     const auto make = [&]() -> std::unique_ptr<QDialog> {
         const CommonDlgSettings& settings = dialog.Settings();
         auto box = std::make_unique<FileDialog>(dialog.Owner(), settings, std::move(writtenPathOf));
@@ -268,7 +274,7 @@ bool OpenCommonDialog(CommonDlg& dialog)
     return ShowFileDialog(dialog, {}).has_value();
 }
 
-std::optional<text::Text> OpenSaveDialog(CommonDlg& dialog, WrittenPathOf writtenPathOf)
+std::optional<SaveTarget> OpenSaveDialog(CommonDlg& dialog, WrittenPathOf writtenPathOf)
 {
     return ShowFileDialog(dialog, std::move(writtenPathOf));
 }

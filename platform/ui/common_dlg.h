@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/sys/safe_file.h"
 #include "platform/text/text.h"
 
 namespace platform::ui {
@@ -67,14 +68,25 @@ bool OpenCommonDialog(CommonDlg& dialog);
 // GBK); the empty text when it will write none.
 using WrittenPathOf = std::function<text::Text(const text::Text& confirmedPath)>;
 
+// What a confirmed save dialog gives its save: the file to write (GBK; empty
+// when it writes none) and the file under that name that the user agreed to
+// replace, if any (see sys::WholeFileWriter::Open).
+struct SaveTarget {
+    text::Text path;
+    std::optional<sys::FileIdentity> replacing;
+};
+
 // OpenCommonDialog for a save that writes the file `writtenPathOf` names for
 // the confirmed path. With the overwrite prompt on, the dialog also asks its
 // overwrite question about that file when it exists and is not the confirmed
 // one; No to that question closes the dialog as cancelled. Gives the file to
 // write, from this dialog's own confirmed path (another dialog confirmed later
 // changes FileName and the current directory, not this), or nothing when the
-// dialog was not confirmed. `writtenPathOf` is kept by the dialog and called
+// dialog was not confirmed. The file it may replace is the one that held its
+// name when Yes was answered to the overwrite question about it; none when
+// nothing was asked (the name was free). Without the prompt, confirming a
+// name agrees to replace what holds it then. `writtenPathOf` is kept by the dialog and called
 // on the window thread while the dialog is open.
-std::optional<text::Text> OpenSaveDialog(CommonDlg& dialog, WrittenPathOf writtenPathOf);
+std::optional<SaveTarget> OpenSaveDialog(CommonDlg& dialog, WrittenPathOf writtenPathOf);
 
 }  // namespace platform::ui

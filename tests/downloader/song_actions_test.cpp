@@ -4,8 +4,10 @@
 #include "downloader/song_actions.h"
 
 #include <algorithm>
+#include <future>
 
 #include "tests/downloader/downloader_test_support.h"
+#include "tests/support/loopback_server.h"
 
 namespace downloader_test {
 namespace {
@@ -202,6 +204,36 @@ TEST_F(SongActionsTest, SavesTheAddressStoredWhenTheDialogIsConfirmed)
 
     EXPECT_EQ(answerer.boxes, std::vector<ShownBox>{Succeeded});
     EXPECT_EQ(ReadFile(folder_ / "song.mp3"), TestSite().Mp3Bytes(OtherSong));
+}
+
+TEST_F(SongActionsTest, ASaveThatEndsAfterAnotherOfTheSameNameLeavesThatOnesFile)
+{
+    // The first save's song is answered only once a second save of the same
+    // path has ended; neither dialog asks, as the name is free at both.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const ByteBuffer song = TestSite().Mp3Bytes(OtherSong);
+    loopback::Server held([&](const loopback::RecordedRequest&) {
+        auto answer = std::make_shared<std::string>(loopback::Response(200, std::string(song.begin(), song.end())));
+        return loopback::Reply{{}, false, [released, answer] {
+                                   released.wait_for(std::chrono::seconds(20));
+                                   return std::exchange(*answer, std::string());
+                               }};
+    });
+    ModalAnswerer answerer({(folder_ / "song").string(), (folder_ / "song").string()});
+    ResolvedAddress.Set(held.Url("/song.mp3"));
+    Click(Window().按钮EX5);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return !held.Requests().empty(); }));
+    ResolvedAddress.Set(TestSite().Mp3Address(DefaultSong));
+    Click(Window().按钮EX5);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }));
+    release.set_value();
+    ASSERT_TRUE(WaitForWorkers());
+
+    EXPECT_TRUE(answerer.questions.empty());
+    EXPECT_EQ(answerer.boxes, (std::vector<ShownBox>{Succeeded, Failed}));
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"song.mp3"});
+    EXPECT_EQ(ReadFile(folder_ / "song.mp3"), TestSite().Mp3Bytes(DefaultSong));
 }
 
 TEST_F(SongActionsTest, AFailedFetchShowsFailureAndLeavesTheFileAsItWas)

@@ -53,15 +53,17 @@ struct ShownBox {
 
 // Serves the demo site's songs at "/mp3/<number>.mp3" on a port of its own,
 // slowly: an answer starts only once `together` songs have been asked for,
-// so that that many transfers are in flight at once, and then goes out in
-// two halves.
+// so that that many transfers are in flight at once, or once released, and
+// then goes out in two halves.
 class HeldSongServer {
 public:
     explicit HeldSongServer(std::size_t together) : together_(together) {}
-    ~HeldSongServer()
+    ~HeldSongServer() { Release(); }  // so that the server can stop
+
+    void Release()
     {
         const std::lock_guard lock(mutex_);
-        together_ = 0;  // lets held answers go on, so the server can stop
+        together_ = 0;
         arrived_.notify_all();
     }
     HeldSongServer(const HeldSongServer&) = delete;
@@ -391,6 +393,9 @@ TEST_F(SongDownloadTest, CancellingTheDialogDoesNothing)
 
 TEST_F(SongDownloadTest, TwoDownloadsAtOnceEachFinish)
 {
+    // The second save replaces the first one's file only when its dialog
+    // asked about it, the first being done by then; else the first to end
+    // takes the name and the other fails.
     const int songId = demo_site::SameNameFirstSongId;
     ModalAnswerer answerer({folder_}, "typed.mp3");
     ChooseDownload(songId);
@@ -398,7 +403,9 @@ TEST_F(SongDownloadTest, TwoDownloadsAtOnceEachFinish)
     ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 2u; }, DownloadWait));
 
     EXPECT_EQ(answerer.offeredNames.size(), 2u);
-    EXPECT_EQ(answerer.boxes, (std::vector<ShownBox>{Succeeded, Succeeded}));
+    const auto succeeded = std::count(answerer.boxes.begin(), answerer.boxes.end(), Succeeded);
+    EXPECT_EQ(succeeded, answerer.questions.empty() ? 1 : 2);
+    EXPECT_EQ(std::count(answerer.boxes.begin(), answerer.boxes.end(), Failed), 2 - succeeded);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{FileNameOf(songId)});
     EXPECT_EQ(ReadBytes(folder_ / FileNameOf(songId)), TestSite().Mp3Bytes(songId));
 }
@@ -428,6 +435,30 @@ TEST_F(SongDownloadTest, TwoSavesInFlightEachEndWholeInTheFolderOfTheirOwnDialog
         EXPECT_EQ(ReadBytes(folders[i] / FileNameOf(songs[i])), TestSite().Mp3Bytes(songs[i]));
     }
     EXPECT_EQ(fs::current_path(), folders[1]);
+}
+
+TEST_F(SongDownloadTest, ASongOfTheSameNameSavedMeanwhileIsNotReplaced)
+{
+    // Both dialogs find the name free, so neither asks; the first song's
+    // answer comes only after the second song is saved.
+    const int first = demo_site::SameNameFirstSongId;
+    const int second = demo_site::SameNameSecondSongId;
+    ASSERT_EQ(FileNameOf(first), FileNameOf(second));
+    HeldSongServer held(2);  // only the first song is asked of it
+    ModalAnswerer answerer({folder_}, "typed.mp3");
+    TestSite().SetPage("/time.php", held.Address(first));
+    ChooseDownload(first);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return held.Asked(first); }, DownloadWait));
+    TestSite().SetPage("/time.php", {});
+    ChooseDownload(second);
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 1u; }, DownloadWait));
+    held.Release();
+    ASSERT_TRUE(lyrafen_test::WaitUntil([&] { return answerer.boxes.size() == 2u; }, DownloadWait));
+
+    EXPECT_TRUE(answerer.questions.empty());
+    EXPECT_EQ(answerer.boxes, (std::vector<ShownBox>{Succeeded, Failed}));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{FileNameOf(second)});
+    EXPECT_EQ(ReadBytes(folder_ / FileNameOf(second)), TestSite().Mp3Bytes(second));
 }
 
 TEST_F(SongDownloadTest, SavesTheSongWhoseMenuEntryOpenedTheDialog)

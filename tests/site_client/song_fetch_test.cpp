@@ -59,7 +59,10 @@ TEST(FetchSongToFileTest, OnlyAWholeNonEmptySongWithOneLengthReplacesTheFile)
         std::ofstream(file, std::ios::binary) << older;
         loopback::Server server([&](const loopback::RecordedRequest&) { return Reply{c.answer}; });
 
-        EXPECT_EQ(site_client::FetchSongToFile(server.Url("/song.mp3"), file.string()), c.saved);
+        // The older file is one the user agreed to replace.
+        EXPECT_EQ(site_client::FetchSongToFile(server.Url("/song.mp3"), file.string(),
+                                               platform::sys::IdentityOf(file.string())),
+                  c.saved);
         EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"song.mp3"});
         EXPECT_TRUE(ReadBytes(file) == AsBytes(c.saved ? song : older)) << ReadBytes(file).size() << " bytes";
     }
@@ -78,7 +81,7 @@ TEST(FetchSongToFileTest, ASaveThatReceivesNothingForItsStallTimeFailsAndLeavesN
     const test_files::TestFolder folder;
 
     EXPECT_FALSE(site_client::FetchSongToFile(server.Url("/song.mp3"), (folder.Path() / "song.mp3").string(),
-                                              std::chrono::seconds(1)));
+                                              std::nullopt, std::chrono::seconds(1)));
     EXPECT_TRUE(FolderEntries(folder.Path()).empty());
 }
 

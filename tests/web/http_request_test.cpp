@@ -206,6 +206,26 @@ TEST(HttpRequestTest, CookieSetByThePageFetchGoesWithLaterRequestsWithoutOwnCook
     EXPECT_EQ(AsString(HttpRequest(given)), "");
 }
 
+// The resolver's post redirected (307) to another host goes there as a post
+// with its body and that host's stored cookie, set by an earlier page fetch.
+TEST(HttpRequestTest, APostRedirectedToAnotherHostCarriesThatHostsStoredCookies) {
+    Server server([](const RecordedRequest& request) {
+        if (request.requestLine.starts_with("GET /song ")) {
+            return Reply{Response(200, "", {"Set-Cookie: session=s1; Path=/"})};
+        }
+        if (request.requestLine.starts_with("POST /time.php ")) {
+            std::string host = request.Header("Host");
+            host.replace(0, host.find(':'), "localhost");
+            return Reply{Response(307, "", {"Location: http://" + host + "/resolve"})};
+        }
+        return Reply{Response(200, request.requestLine + " " + request.body + " " + request.Header("Cookie"))};
+    });
+    const std::string localhost = "http://localhost:" + std::to_string(server.Port());
+    platform::net::HttpReadFile(localhost + "/song");
+    HttpRequestArgs args{.url = server.Url("/time.php"), .method = HttpMethod::Post, .postText = "sid=7"};
+    EXPECT_EQ(AsString(HttpRequest(args)), "POST /resolve HTTP/1.1 sid=7 session=s1");
+}
+
 TEST(HttpRequestTest, ResponseHeadersMustFitIntoTheirRoom) {
     // Padding that makes the whole header text exactly `size` bytes long.
     const auto responseOfSize = [](std::size_t size) {

@@ -9,6 +9,7 @@
 
 #include "platform/net/http_read_file.h"
 #include "platform/net/internet.h"
+#include "platform/net/transfer.h"
 #include "tests/support/loopback_server.h"
 
 namespace platform::net {
@@ -143,24 +144,20 @@ TEST(CookieStoreTest, TheWholeStoreKeepsToItsBoundDroppingTheLeastRecentlySetHos
 }
 
 // The work of handing the store to a transfer stays small however much a
-// site has set, and the deadline of a held body covers it.
+// site has set: it takes in its host's share only. The deadline of a held
+// body covers that work.
 TEST(CookieStoreTest, AFullStoreCostsAFetchLittleAndItsDeadlineHolds) {
     Server site(&HostileSite);
     FloodHosts(site, static_cast<int>(MaxCookies / MaxCookiesPerHost));
     Flood(site, 120);
     ASSERT_EQ(StoredCookies().size(), MaxCookies);
-    using Clock = std::chrono::steady_clock;
-    auto best = Clock::duration::max();
-    for (int run = 0; run < 3; ++run) {
-        const auto start = Clock::now();
-        EXPECT_TRUE(HttpFetch(site.Url("/show")).complete);
-        best = std::min(best, Clock::now() - start);
-    }
-    // A few milliseconds: the transfer takes in only its host's share. The
-    // whole full store would take about 160 ms, an unbounded one seconds.
-    EXPECT_LT(best, std::chrono::milliseconds(100))
-        << std::chrono::duration_cast<std::chrono::milliseconds>(best).count() << " ms";
+    const std::size_t own = StoredCookiesFor("127.0.0.1").size();
+    ASSERT_EQ(own, MaxCookiesPerHost);
+    const std::uint64_t before = CookiesTakenIn();
+    EXPECT_TRUE(HttpFetch(site.Url("/show")).complete);
+    EXPECT_EQ(CookiesTakenIn() - before, own);
 
+    using Clock = std::chrono::steady_clock;
     HeldBodyLimits limits;
     limits.deadline = std::chrono::milliseconds(300);
     const auto start = Clock::now();
@@ -169,6 +166,52 @@ TEST(CookieStoreTest, AFullStoreCostsAFetchLittleAndItsDeadlineHolds) {
     EXPECT_FALSE(held.complete);
     EXPECT_EQ(AsString(held.body), "first");
     EXPECT_LT(spent, limits.deadline + std::chrono::seconds(1));
+}
+
+// One server reached as 127.0.0.1 and as localhost: "/set" sets a cookie of
+// the host asked, "/away" sends a 302 to localhost's "/show", anything else
+// answers with the Cookie line it got.
+Reply TwoHostSite(const RecordedRequest& request) {
+    if (request.requestLine.starts_with("GET /set ")) {
+        return Reply{Response(200, "", {"Set-Cookie: session=s1; Path=/"})};
+    }
+    if (request.requestLine.starts_with("GET /away ")) {
+        std::string host = request.Header("Host");
+        host.replace(0, host.find(':'), "localhost");
+        return Reply{Response(302, "", {"Location: http://" + host + "/show"})};
+    }
+    return Reply{Response(200, request.Header("Cookie"))};
+}
+
+// Each request of a transfer carries the stored cookies of its own host:
+// those of the host that a redirect leads to as well.
+TEST(CookieStoreTest, ARedirectToAnotherHostCarriesThatHostsStoredCookies) {
+    Server site(&TwoHostSite);
+    const std::string localhost = "http://localhost:" + std::to_string(site.Port());
+    HttpReadFile(localhost + "/set");
+    ASSERT_EQ(StoredCookiesFor("localhost").size(), 1u);
+
+    EXPECT_EQ(AsString(HttpReadFile(site.Url("/away"))), "session=s1");
+    const auto requests = site.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].Header("Host"), "localhost:" + std::to_string(site.Port()));
+    // Not to 127.0.0.1, before the redirect or later.
+    EXPECT_EQ(requests[1].Header("Cookie").find("session"), std::string::npos);
+    EXPECT_EQ(AsString(HttpReadFile(site.Url("/show"))).find("session"), std::string::npos);
+}
+
+// A cookie set for a domain goes to every host under it, and to no other.
+TEST(CookieStoreTest, ACookieForAParentDomainGoesToTheHostsUnderIt) {
+    Server site([](const RecordedRequest& request) {
+        if (request.requestLine.find("/wide ") != std::string::npos) {
+            return Reply{Response(200, "", {"Set-Cookie: wide=1; Domain=example.org; Path=/"})};
+        }
+        return Reply{Response(200, request.Header("Cookie"))};
+    });
+    GetViaProxy(ProxyOf(site), "www.example.org", "/wide");
+    EXPECT_EQ(GetViaProxy(ProxyOf(site), "deep.sub.example.org", "/show"), "wide=1");
+    EXPECT_EQ(GetViaProxy(ProxyOf(site), "example.org", "/show"), "wide=1");
+    EXPECT_EQ(GetViaProxy(ProxyOf(site), "example.net", "/show"), "");
 }
 
 }  // namespace

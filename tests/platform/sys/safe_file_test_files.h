@@ -59,6 +59,12 @@ inline platform::text::ByteBuffer ReadBytes(const std::filesystem::path& path)
     return platform::text::ByteBuffer(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+inline void WriteBytes(const std::filesystem::path& path, const platform::text::ByteBuffer& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
 // The names in `folder`, sorted.
 inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
 {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST_P(EitherTemporaryTest, PiecesBecomeTheFileOnlyAtTheCommit)
                                                 Pattern(9 << 20, 4), Pattern(4097, 5)};
         ByteBuffer whole;
         WholeFileWriter file(GetParam());
-        ASSERT_TRUE(file.Open(PathOf("song.mp3")));
+        ASSERT_TRUE(file.Open(PathOf("song.mp3"), platform::sys::IdentityOf(PathOf("song.mp3"))));
         for (const ByteBuffer& piece : pieces) {
             ASSERT_TRUE(file.Write(piece));
             whole.insert(whole.end(), piece.begin(), piece.end());
@@ -153,6 +154,87 @@ TEST_P(EitherTemporaryTest, TheFileLandsInTheFolderItWasStartedIn)
     EXPECT_EQ(test_files::FolderEntries(folder_.Path() / "moved"), std::vector<std::string>{"song.mp3"});
     EXPECT_EQ(ReadBytes(folder_.Path() / "moved/song.mp3"), Pattern(5000, 3));
     EXPECT_TRUE(fs::is_empty(folder_.Path() / "songs"));
+}
+
+// The commit takes a name that is free, or that holds the very file it may
+// replace; a file that took the name meanwhile keeps it, and nothing of the
+// save is left.
+TEST_P(EitherTemporaryTest, AFileThatTookTheNameMeanwhileKeepsIt)
+{
+    const fs::path song = folder_.Path() / "song.mp3";
+    const ByteBuffer other{'o', 't', 'h', 'e', 'r'};
+    const auto putOther = [&] {
+        // Made under another name first, so it never shares an inode number
+        // with a file removed from the name.
+        test_files::WriteBytes(folder_.Path() / "other", other);
+        fs::rename(folder_.Path() / "other", song);
+    };
+    const struct {
+        const char* what;
+        bool agreedToReplaceOld;  // else the name is free at the start
+        std::function<void()> meanwhile;
+        bool committed;
+    } cases[] = {
+        {"a file takes the free name", false, putOther, false},
+        {"another file replaces the one agreed to", true, putOther, false},
+        {"the file agreed to is removed", true, [&] { fs::remove(song); }, true},
+        {"the file agreed to stays", true, [] {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(song);
+        std::optional<platform::sys::FileIdentity> replacing;
+        if (c.agreedToReplaceOld) {
+            test_files::WriteBytes(song, Old);
+            replacing = platform::sys::IdentityOf(song.string());
+            ASSERT_TRUE(replacing.has_value());
+        }
+        WholeFileWriter file(GetParam());
+        ASSERT_TRUE(file.Open(song.string(), replacing));
+        ASSERT_TRUE(file.Write(Pattern(300 << 10, 5)));
+        c.meanwhile();
+        EXPECT_EQ(file.Commit(), c.committed);
+        EXPECT_EQ(ReadBytes(song), c.committed ? Pattern(300 << 10, 5) : other);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.mp3"});
+    }
+}
+
+// A file that replaces another takes its permission bits; a new one has the
+// usual ones for the umask.
+TEST_P(EitherTemporaryTest, AReplacedFileKeepsItsModeAndANewFileFollowsTheUmask)
+{
+    const fs::path song = folder_.Path() / "song.mp3";
+    const struct {
+        mode_t umask;
+        std::optional<mode_t> replacedMode;
+        mode_t mode;
+    } cases[] = {
+        {022, std::nullopt, 0644},
+        {077, std::nullopt, 0600},
+        {022, 0600, 0600},
+        {077, 0644, 0644},
+        {022, 0751, 0751},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.replacedMode.value_or(0)));
+        fs::remove(song);
+        std::optional<platform::sys::FileIdentity> replacing;
+        if (c.replacedMode) {
+            test_files::WriteBytes(song, Old);
+            ASSERT_EQ(::chmod(song.c_str(), *c.replacedMode), 0);
+            replacing = platform::sys::IdentityOf(song.string());
+        }
+        const mode_t saved = ::umask(c.umask);
+        WholeFileWriter file(GetParam());
+        const bool committed = file.Open(song.string(), replacing) && file.Write(Pattern(10, 1)) && file.Commit();
+        ::umask(saved);
+        ASSERT_TRUE(committed);
+        struct stat status{};
+        ASSERT_EQ(::stat(song.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadBytes(song), Pattern(10, 1));
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.mp3"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, EitherTemporaryTest,
