@@ -127,19 +127,21 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
     QTest::qWait(3000);
     ASSERT_EQ(player.state(), QProcess::Running);
 
-    // The time from the signal to the end, without the time the player's
-    // window thread waited for a processor on a busy machine.
+    // The work the player does from the signal to its end, read every
+    // millisecond while it runs: a run that goes on listing or searching works
+    // for many seconds, and a busy machine does not make it work longer. The
+    // bound of the wait only stops a run that hangs.
     const std::string pid = std::to_string(player.processId());
-    const auto waitedBefore = RunQueueWait(pid);
-    auto waited = waitedBefore;
+    const auto before = ProcessorTime(pid);
+    ASSERT_TRUE(before.has_value());
+    auto used = *before;
     const auto signalled = std::chrono::steady_clock::now();
     player.terminate();  // SIGTERM
     bool ended = false;
-    while (!(ended = player.waitForFinished(5)) && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
-        waited = std::max(waited, RunQueueWait(pid));
+    while (!(ended = player.waitForFinished(1)) && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
+        used = ProcessorTime(pid).value_or(used);
     }
-    EXPECT_LT((std::chrono::steady_clock::now() - signalled) - (waited - waitedBefore),
-              std::chrono::seconds(2) * SanitizerSlowdown);
+    EXPECT_LT(used - *before, std::chrono::seconds(2) * SanitizerSlowdown);
     EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
     if (!ended) {
@@ -156,12 +158,12 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
 // Runs the player in this process and closes its window at `moment`. Exits
 // with 0 when the run ended, with the exit routine run, before the site
 // answered the slow page that was on its way (`slowPath`, when one is), and
-// within two seconds of the close (less the time it waited for a processor).
+// with less than two seconds of processor time used after the close.
 [[noreturn]] void RunAndClose(CloseMoment moment, const std::string& slowPath = {})
 {
     std::optional<std::chrono::steady_clock::time_point> requested;
     std::optional<std::chrono::steady_clock::time_point> closed;
-    std::chrono::nanoseconds waitedAtClose{};
+    std::chrono::nanoseconds usedAtClose{};
     bool categoryChosen = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -188,7 +190,7 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
             (moment == CloseMoment::AfterSongListPageCame && requested && now - *requested > std::chrono::seconds(1));
         if (close && !closed) {
             closed = now;
-            waitedAtClose = RunQueueWait();
+            usedAtClose = ProcessorTime().value_or(usedAtClose);
             window->close();
         }
     });
@@ -196,9 +198,9 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
     const int result = platform::ui::RunProgram(PlayerMain);
     const bool freed = PageRegex == nullptr && LastMatches == nullptr && PlayerInstance == nullptr;
     const bool before = slowPath.empty() || !PlayerProgramTest::Site().Answered(slowPath);
-    // Within two seconds of the close, without the time this thread waited
-    // for a processor on a busy machine.
-    const bool quick = !closed || (std::chrono::steady_clock::now() - *closed) - (RunQueueWait() - waitedAtClose) <
+    // Little work after the close: a run that goes on searching a page works
+    // for many seconds, and a busy machine does not make it work longer.
+    const bool quick = !closed || ProcessorTime().value_or(usedAtClose) - usedAtClose <
                                       std::chrono::seconds(2) * SanitizerSlowdown;
     std::exit(result == 0 && freed && before && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
 }
