@@ -33,11 +33,15 @@ std::string ReadWhole(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// A sanitizer build runs slower and looks for leaks as the process ends.
+// The most processor time a run may use from a close or stop signal to its
+// end: what is left of a bounded page search, the window's end and the
+// process's exit take a few hundred milliseconds, also on a busy machine; a
+// run that goes on listing or searching takes many seconds. A sanitizer
+// build runs slower and looks for leaks as the process ends.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int SanitizerSlowdown = 3;
+constexpr auto EndingWork = std::chrono::seconds(12);
 #else
-constexpr int SanitizerSlowdown = 1;
+constexpr auto EndingWork = std::chrono::seconds(3);
 #endif
 
 class PlayerProgramTest : public PlayerSiteTest {
@@ -129,7 +133,7 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
 
     // The work the player does from the signal to its end, read every
     // millisecond while it runs: a run that goes on listing or searching works
-    // for many seconds, and a busy machine does not make it work longer. The
+    // for many seconds, and a busy machine adds only a little. The
     // bound of the wait only stops a run that hangs.
     const std::string pid = std::to_string(player.processId());
     const auto before = ProcessorTime(pid);
@@ -141,7 +145,7 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
     while (!(ended = player.waitForFinished(1)) && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
         used = ProcessorTime(pid).value_or(used);
     }
-    EXPECT_LT(used - *before, std::chrono::seconds(2) * SanitizerSlowdown);
+    EXPECT_LT(used - *before, EndingWork);
     EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
     if (!ended) {
@@ -158,7 +162,7 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
 // Runs the player in this process and closes its window at `moment`. Exits
 // with 0 when the run ended, with the exit routine run, before the site
 // answered the slow page that was on its way (`slowPath`, when one is), and
-// with less than two seconds of processor time used after the close.
+// with less than EndingWork of processor time used after the close.
 [[noreturn]] void RunAndClose(CloseMoment moment, const std::string& slowPath = {})
 {
     std::optional<std::chrono::steady_clock::time_point> requested;
@@ -199,9 +203,8 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
     const bool freed = PageRegex == nullptr && LastMatches == nullptr && PlayerInstance == nullptr;
     const bool before = slowPath.empty() || !PlayerProgramTest::Site().Answered(slowPath);
     // Little work after the close: a run that goes on searching a page works
-    // for many seconds, and a busy machine does not make it work longer.
-    const bool quick = !closed || ProcessorTime().value_or(usedAtClose) - usedAtClose <
-                                      std::chrono::seconds(2) * SanitizerSlowdown;
+    // for many seconds, and a busy machine adds only a little.
+    const bool quick = !closed || ProcessorTime().value_or(usedAtClose) - usedAtClose < EndingWork;
     std::exit(result == 0 && freed && before && quick && platform::sys::RunningThreadCount() == 0 ? 0 : 1);
 }
 

@@ -54,7 +54,7 @@ inline std::chrono::nanoseconds RunQueueWait()
 // all its threads together, also those that have ended, from the kernel's
 // stat; nothing once the process is gone. Taken from a stretch of time, it is
 // the work the process did meanwhile: a machine kept busy by other programs
-// makes it hardly longer, as it does the time the process takes.
+// adds only a little to it, unlike to the time the process takes.
 inline std::optional<std::chrono::nanoseconds> ProcessorTime(const std::string& pid = "self")
 {
     std::ifstream file("/proc/" + pid + "/stat");
