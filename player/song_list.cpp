@@ -1,6 +1,9 @@
 #include "player/song_list.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -30,6 +33,14 @@ std::uint64_t categoryChoice = 0;
 // arrives after them. Window thread only.
 std::vector<PageEntry> furtherPageSongs;
 
+// The songs still to be listed after the SongRowCount rows, in their order.
+// Window thread only.
+std::deque<PageEntry> unlistedSongs;
+
+// Songs listed in one step of the window thread, which serves its other
+// events in between.
+constexpr std::size_t SongRowsPerStep = 1000;
+
 // The number of the chosen category, as decimal text. Window thread.
 Text ChosenCategoryText(PlayerWindow& window)
 {
@@ -44,15 +55,31 @@ std::vector<PageEntry> FetchSongListPage(const Text& category, const Text& pageS
     return SearchPage(FetchPageBlock(address, SongListBlockStart, SongListBlockEnd), SongPattern, SongPatternEnd);
 }
 
-// Appends one row per song after the SongRowCount rows listed, and counts
-// them. Window thread.
-void AppendSongRows(ui::SuperlistboxEx& list, const std::vector<PageEntry>& songs)
+// Appends a row for each of the next SongRowsPerStep unlisted songs after
+// the SongRowCount rows listed, and counts them. Window thread.
+void AppendSongRows(ui::SuperlistboxEx& list)
 {
-    for (const auto& song : songs) {
+    const auto end = unlistedSongs.begin() + static_cast<std::ptrdiff_t>(std::min(SongRowsPerStep, unlistedSongs.size()));
+    for (auto song = unlistedSongs.begin(); song != end; ++song) {
         ui::exui_jiaruxiangmu_SuperlistboxEx(list);
         const std::int32_t row = ++SongRowCount;
-        ui::exui_zhibiaoti_SuperlistboxEx(list, row, 1, song.name);
-        ui::exui_zhishuzhi_SuperlistboxEx(list, row, song.number, 1);
+        ui::exui_zhibiaoti_SuperlistboxEx(list, row, 1, song->name);
+        ui::exui_zhishuzhi_SuperlistboxEx(list, row, song->number, 1);
+    }
+    unlistedSongs.erase(unlistedSongs.begin(), end);
+}
+
+// Lists the unlisted songs, a step of the window thread at a time, until none
+// is left or the run ends. Whoever calls it lists whatever is unlisted, in
+// order, so rows that several loads add never mix. Called off the window
+// thread, which serves its other events between the steps.
+void ListUnlistedSongs(ui::SuperlistboxEx& list)
+{
+    bool more = true;
+    while (more && ui::RunOnWindowThread([&] {
+        AppendSongRows(list);
+        more = !unlistedSongs.empty();
+    })) {
     }
 }
 
@@ -63,13 +90,14 @@ void ClearSongRows(ui::SuperlistboxEx& list)
     SongRowCount = 0;
 }
 
-// Lists the chosen category afresh: the songs of `firstPage`, then those of
-// the further pages. Window thread.
+// Empties the list to list the chosen category afresh: the songs of
+// `firstPage`, then those of the further pages, left unlisted for
+// ListUnlistedSongs. Window thread.
 void ListChosenCategory(ui::SuperlistboxEx& list, const std::vector<PageEntry>& firstPage)
 {
     ClearSongRows(list);
-    AppendSongRows(list, firstPage);
-    AppendSongRows(list, furtherPageSongs);
+    unlistedSongs.assign(firstPage.begin(), firstPage.end());
+    unlistedSongs.insert(unlistedSongs.end(), furtherPageSongs.begin(), furtherPageSongs.end());
 }
 
 }  // namespace
@@ -102,6 +130,7 @@ void LoadSongList(PlayerWindow& window)
     if (!started) {
         return;
     }
+    ListUnlistedSongs(list);
     const auto songs = FetchSongListPage(category, {});
     bool listed = false;
     ui::RunOnWindowThread([&] {
@@ -111,6 +140,9 @@ void LoadSongList(PlayerWindow& window)
         ListChosenCategory(list, songs);  // page 1 goes before further pages listed meanwhile
         listed = true;
     });
+    if (listed) {
+        ListUnlistedSongs(list);
+    }
     if (listed && songs.empty()) {
         ShowNothingFound();
     }
@@ -128,15 +160,17 @@ void OnNextListMenuSelect(PlayerWindow& window)
     const Text pageSuffix = "/" + ToText(PageCounter);
     // A page may be large: it is read and searched off the window thread,
     // which draws the window and serves the workers meanwhile; the user's
-    // input waits until the page is listed.
+    // input waits until the page is listed, also while its rows go in step
+    // by step.
     std::vector<PageEntry> songs;
     ui::RunOffWindowThread([&] { songs = FetchSongListPage(category, pageSuffix); });
     if (songs.empty()) {
         ShowNothingFound();
         return;
     }
-    AppendSongRows(window.超级列表框EX1, songs);
     furtherPageSongs.insert(furtherPageSongs.end(), songs.begin(), songs.end());
+    unlistedSongs.insert(unlistedSongs.end(), songs.begin(), songs.end());
+    ui::RunOffWindowThread([&] { ListUnlistedSongs(window.超级列表框EX1); });
 }
 
 void OnSongListContextMenu(PlayerWindow& window, std::int32_t row, std::int32_t column)

@@ -24,6 +24,9 @@ ListboxEx::ListboxEx(QWidget* parent, int x, int y, int width, int height) : QLi
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideRight);
+    // Items are measured and placed a batch at a time between other events,
+    // so a list of many thousands never holds the window thread at once.
+    setLayoutMode(QListView::Batched);
     PlaceControl(*this, x, y, width, height);
     connect(this, &QListWidget::clicked, this,
             [this](const QModelIndex& index) { RaiseEvent(SelectEvent, index.row() + 1); });

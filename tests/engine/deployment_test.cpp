@@ -145,6 +145,12 @@ TEST_F(DeploymentTest, UnwritableDirectoryIsSilent)
     fs::permissions(directory, fs::perms::owner_write, fs::perm_options::add);
 
     ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    if (WEXITSTATUS(run.status) == CannotDropPrivileges) {
+        GTEST_SKIP() << "cannot run the deployment as nobody";
+    }
+    if (WEXITSTATUS(run.status) == FolderWritable) {
+        GTEST_SKIP() << "the folder's permissions do not bind this user";
+    }
     EXPECT_EQ(WEXITSTATUS(run.status), Deployed);
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(fs::is_empty(directory));

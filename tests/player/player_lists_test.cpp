@@ -1,5 +1,6 @@
 // The player's main window, its category list and its song list with paging,
 // against the demo site, driven by real gestures on the offscreen platform.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -512,6 +513,11 @@ TEST_F(PlayerListsTest, TenHugeSongPagesListTheirFirstEntriesWithinBoundedMemory
     }
     PlayerWindow& window = OpenLoadedWindow();
     StallMeter stalls;
+    // The row counts that the window thread saw between its other events.
+    std::vector<std::int32_t> seenCounts;
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] { seenCounts.push_back(window.超级列表框EX1.RowCount()); });
+    counter.start(1);
     ChooseCategory(window, category);
     for (int page = 2; page <= MaxSongListPage; ++page) {
         MenuDriver loadNext([](QMenu& menu) { ChooseMenuEntry(menu, LoadNextListItemText); });
@@ -519,6 +525,9 @@ TEST_F(PlayerListsTest, TenHugeSongPagesListTheirFirstEntriesWithinBoundedMemory
         ASSERT_TRUE(WaitUntil([&] { return SongRowCount == page * MaxPageEntries; })) << "page " << page;
     }
     EXPECT_LT(stalls.Longest(), WindowThreadStallLimit);
+    counter.stop();
+    EXPECT_TRUE(std::any_of(seenCounts.begin(), seenCounts.end(), [](std::int32_t count) { return count % MaxPageEntries != 0; }))
+        << "a page's rows went in at once";
     // The process also holds the site with its ten pages (about 150 MB).
     EXPECT_LT(PeakMemoryBytes(), std::size_t{1} << 30);
 

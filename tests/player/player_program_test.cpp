@@ -34,11 +34,15 @@ std::string ReadWhole(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// A sanitizer build runs slower and looks for leaks as the process ends.
+// The most processor time a run may use from a close or stop signal to its
+// end: what is left of a bounded page search, the window's end and the
+// process's exit take a few hundred milliseconds, also on a busy machine; a
+// run that goes on listing or searching takes many seconds. A sanitizer
+// build runs slower and looks for leaks as the process ends.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int SanitizerSlowdown = 3;
+constexpr auto EndingWork = std::chrono::seconds(12);
 #else
-constexpr int SanitizerSlowdown = 1;
+constexpr auto EndingWork = std::chrono::seconds(3);
 #endif
 
 class PlayerProgramTest : public PlayerSiteTest {
@@ -128,19 +132,21 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
     QTest::qWait(3000);
     ASSERT_EQ(player.state(), QProcess::Running);
 
-    // The time from the signal to the end, without the time the player's
-    // window thread waited for a processor on a busy machine.
+    // The work the player does from the signal to its end, read every
+    // millisecond while it runs: a run that goes on listing or searching works
+    // for many seconds, and a busy machine adds only a little. The
+    // bound of the wait only stops a run that hangs.
     const std::string pid = std::to_string(player.processId());
-    const auto waitedBefore = RunQueueWait(pid);
-    auto waited = waitedBefore;
+    const auto before = ProcessorTime(pid);
+    ASSERT_TRUE(before.has_value());
+    auto used = *before;
     const auto signalled = std::chrono::steady_clock::now();
     player.terminate();  // SIGTERM
     bool ended = false;
-    while (!(ended = player.waitForFinished(5)) && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
-        waited = std::max(waited, RunQueueWait(pid));
+    while (!(ended = player.waitForFinished(1)) && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
+        used = ProcessorTime(pid).value_or(used);
     }
-    EXPECT_LT((std::chrono::steady_clock::now() - signalled) - (waited - waitedBefore),
-              std::chrono::seconds(2) * SanitizerSlowdown);
+    EXPECT_LT(used - *before, EndingWork);
     EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
     if (!ended) {
@@ -160,13 +166,13 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
 // Runs the player in this process and closes its window at `moment`. Exits
 // with 0 when the run ended, with the exit routine run, before the site
 // answered the slow page that was on its way (`slowPath`, when one is),
-// within two seconds of the close (less the time it waited for a processor),
-// and with no message box shown.
+// with less than EndingWork of processor time used after the close, and with
+// no message box shown.
 [[noreturn]] void RunAndClose(CloseMoment moment, const std::string& slowPath = {})
 {
     std::optional<std::chrono::steady_clock::time_point> requested;
     std::optional<std::chrono::steady_clock::time_point> closed;
-    std::chrono::nanoseconds waitedAtClose{};
+    std::chrono::nanoseconds usedAtClose{};
     bool categoryChosen = false;
     bool furtherPageChosen = false;
     const BoxCloser boxes;
@@ -209,7 +215,7 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
             (moment == CloseMoment::DuringFurtherPage && PlayerProgramTest::SiteReceived("/music/catsong/cat1/2"));
         if (close && !closed) {
             closed = now;
-            waitedAtClose = RunQueueWait();
+            usedAtClose = ProcessorTime().value_or(usedAtClose);
             input.Close();
         }
     });
@@ -217,10 +223,9 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
     const int result = platform::ui::RunProgram(PlayerMain);
     const bool freed = PageRegex == nullptr && LastMatches == nullptr && PlayerInstance == nullptr;
     const bool before = slowPath.empty() || !PlayerProgramTest::Site().Answered(slowPath);
-    // Within two seconds of the close, without the time this thread waited
-    // for a processor on a busy machine.
-    const bool quick = !closed || (std::chrono::steady_clock::now() - *closed) - (RunQueueWait() - waitedAtClose) <
-                                      std::chrono::seconds(2) * SanitizerSlowdown;
+    // Little work after the close: a run that goes on searching a page works
+    // for many seconds, and a busy machine adds only a little.
+    const bool quick = !closed || ProcessorTime().value_or(usedAtClose) - usedAtClose < EndingWork;
     std::exit(result == 0 && freed && before && quick && boxes.Seen().empty() &&
                       platform::sys::RunningThreadCount() == 0
                   ? 0

@@ -3,13 +3,18 @@
 // thread, and closing the message boxes that the player shows.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,17 +39,44 @@
 
 namespace player::testing {
 
-// The time a thread has waited for a processor so far, from the kernel's
-// schedstat: of the calling thread, or of the main thread of process `pid`.
-// Zero where the kernel does not tell. Taken from a stretch of time, it leaves
-// what the thread itself spent, working or waiting on something else, without
-// what other programs keeping the machine busy added.
-inline std::chrono::nanoseconds RunQueueWait(const std::string& pid = "thread-self")
+// The time the calling thread has waited for a processor so far, from the
+// kernel's schedstat; zero where the kernel does not tell. Taken from a
+// stretch of time, it leaves what the thread itself spent, working or waiting
+// on something else, without what other programs keeping the machine busy
+// added.
+inline std::chrono::nanoseconds RunQueueWait()
 {
-    std::ifstream stats("/proc/" + pid + "/schedstat");
+    std::ifstream stats("/proc/thread-self/schedstat");
     long long onCpu = 0;
     long long waited = 0;
     return stats >> onCpu >> waited ? std::chrono::nanoseconds(waited) : std::chrono::nanoseconds(0);
+}
+
+// The processor time that process `pid` ("self": this one) has used so far,
+// all its threads together, also those that have ended, from the kernel's
+// stat; nothing once the process is gone. Taken from a stretch of time, it is
+// the work the process did meanwhile: a machine kept busy by other programs
+// adds only a little to it, unlike to the time the process takes.
+inline std::optional<std::chrono::nanoseconds> ProcessorTime(const std::string& pid = "self")
+{
+    std::ifstream file("/proc/" + pid + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    // The fields after the name, from the third: utime and stime are the
+    // 14th and 15th, in clock ticks.
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    for (int number = 3; number < 14 && fields >> field; ++number) {
+    }
+    long long user = 0;
+    long long system = 0;
+    if (!(fields >> user >> system)) {
+        return std::nullopt;
+    }
+    return std::chrono::nanoseconds((user + system) * (1000000000LL / ::sysconf(_SC_CLK_TCK)));
 }
 
 using lyrafen_test::WaitForWorkers;

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -343,24 +345,36 @@ TEST_F(UnnamedTemporaryTest, AProcessKilledMidSaveLeavesTheFolderAsItWas)
 }
 
 // The folder is made read-only while an unprivileged user saves into it: the
-// save fails and the folder keeps exactly what it held.
+// save fails and the folder keeps exactly what it held. An ordinary user's
+// save is bound by the folder's permissions as it is; root, whom they do not
+// bind, saves as nobody into a folder that nobody owns.
 TEST_F(UnnamedTemporaryTest, AFolderMadeReadOnlyMidSaveKeepsWhatItHeld)
 {
     constexpr uid_t Nobody = 65534;
     constexpr int CannotDropPrivileges = 77;
+    const bool root = ::geteuid() == 0;
     std::ofstream(folder_.Path() / "keep.mp3") << "old";
-    ASSERT_EQ(::chown(folder_.Path().c_str(), Nobody, Nobody), 0);
+    if (root && ::chown(folder_.Path().c_str(), Nobody, Nobody) != 0) {
+        GTEST_SKIP() << "cannot give the test folder to nobody: " << std::strerror(errno);
+    }
+    // Writable again at the end, so the folder can be removed.
+    const struct Writable {
+        const fs::path& folder;
+        ~Writable() { ::chmod(folder.c_str(), 0755); }
+    } writableAtTheEnd{folder_.Path()};
     const std::vector<std::string> before = FolderEntries();
     for (const char* name : {"new.mp3", "keep.mp3"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
         SavingChild child([&](SavingChild& self) {
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
-                ::setresuid(Nobody, Nobody, Nobody) != 0) {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
+                         ::setresuid(Nobody, Nobody, Nobody) != 0)) {
                 return CannotDropPrivileges;
             }
+            // keep.mp3 is one the user agreed to replace: only the folder
+            // made read-only stops the commit.
             WholeFileWriter file;
-            if (!file.Open(PathOf(name)) || !file.Write(Pattern(3 << 20, 1))) {
+            if (!file.Open(PathOf(name), platform::sys::IdentityOf(PathOf(name))) || !file.Write(Pattern(3 << 20, 1))) {
                 return 1;
             }
             self.Signal();
@@ -377,7 +391,7 @@ TEST_F(UnnamedTemporaryTest, AFolderMadeReadOnlyMidSaveKeepsWhatItHeld)
         const int status = child.Wait();
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == CannotDropPrivileges) {
-            GTEST_SKIP() << "cannot run as an unprivileged user";
+            GTEST_SKIP() << "cannot save as nobody";
         }
         EXPECT_TRUE(midSave);
         EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2: failed before the folder was read-only; 3: saved";
