@@ -158,19 +158,23 @@ void OnNextListMenuSelect(PlayerWindow& window)
     }
     const Text category = ChosenCategoryText(window);
     const Text pageSuffix = "/" + ToText(PageCounter);
-    // A page may be large: it is read and searched off the window thread,
-    // which draws the window and serves the workers meanwhile; the user's
-    // input waits until the page is listed, also while its rows go in step
-    // by step.
-    std::vector<PageEntry> songs;
-    ui::RunOffWindowThread([&] { songs = FetchSongListPage(category, pageSuffix); });
-    if (songs.empty()) {
+    // A page may be large: it is read, searched and listed, a step of rows
+    // at a time, off the window thread, which draws the window and serves the
+    // workers meanwhile; the user's input waits until the page is listed.
+    bool found = false;
+    ui::RunOffWindowThread([&] {
+        const std::vector<PageEntry> songs = FetchSongListPage(category, pageSuffix);
+        found = !songs.empty() && ui::RunOnWindowThread([&] {
+            furtherPageSongs.insert(furtherPageSongs.end(), songs.begin(), songs.end());
+            unlistedSongs.insert(unlistedSongs.end(), songs.begin(), songs.end());
+        });
+        if (found) {
+            ListUnlistedSongs(window.超级列表框EX1);
+        }
+    });
+    if (!found) {
         ShowNothingFound();
-        return;
     }
-    furtherPageSongs.insert(furtherPageSongs.end(), songs.begin(), songs.end());
-    unlistedSongs.insert(unlistedSongs.end(), songs.begin(), songs.end());
-    ui::RunOffWindowThread([&] { ListUnlistedSongs(window.超级列表框EX1); });
 }
 
 void OnSongListContextMenu(PlayerWindow& window, std::int32_t row, std::int32_t column)
