@@ -2,6 +2,7 @@
 
 #include "engine/player_object.h"
 #include "platform/text/text_ops.h"
+#include "platform/ui/window_thread.h"
 #include "player/globals.h"
 #include "player/player_window.h"
 #include "site_client/resolve_song_address.h"
@@ -35,11 +36,18 @@ std::uint32_t NextCreditLabelColour(std::uint32_t colour)
     return colour == CreditLabelRed ? CreditLabelWhite : CreditLabelRed;
 }
 
+platform::text::Text ResolveSongForWindow(const platform::text::Text& songId)
+{
+    platform::text::Text address;
+    platform::ui::RunOffWindowThread([&] { address = site_client::ResolveSongAddress(songId); });
+    return address;
+}
+
 void OnSongListActivate(PlayerWindow& window, std::int32_t row, std::int32_t column)
 {
     PlayingSongId.Set(platform::text::ToText(
         static_cast<std::int64_t>(platform::ui::exui_qushuzhi_SuperlistboxEx(window.超级列表框EX1, row, column))));
-    ResolvedSongAddress.Set(site_client::ResolveSongAddress(PlayingSongId.Get()));
+    ResolvedSongAddress.Set(ResolveSongForWindow(PlayingSongId.Get()));
     const platform::text::Text address = ResolvedSongAddress.Get();
     PlayerInstance->Open(address);
     window.图片按钮EX1.Checked(1);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/text/text.h"
+
 namespace player {
 
 class PlayerWindow;
@@ -32,6 +34,13 @@ std::int32_t SeekTarget(std::int32_t sliderPosition, std::int32_t duration);
 
 // The credit label's next colour: white after red, red after anything else.
 std::uint32_t NextCreditLabelColour(std::uint32_t colour);
+
+// The address of song `songId` (site_client::ResolveSongAddress), for a
+// handler on the window thread. The site may answer slowly: the window
+// thread waits in a loop of its own, which draws the window and serves a
+// close at once (ending the run, the resolve's transfer aborted); the user's
+// input waits until the song is resolved.
+platform::text::Text ResolveSongForWindow(const platform::text::Text& songId);
 
 // 超级列表框EX1, event 0: resolve the song of the activated row and play it.
 void OnSongListActivate(PlayerWindow& window, std::int32_t row, std::int32_t column);

@@ -7,8 +7,8 @@
 #include "platform/ui/common_dlg.h"
 #include "platform/ui/message_box.h"
 #include "player/globals.h"
+#include "player/playback.h"
 #include "player/player_window.h"
-#include "site_client/resolve_song_address.h"
 #include "site_client/song_fetch.h"
 
 namespace player {
@@ -45,7 +45,7 @@ Text SongFilePath(const Text& songName, const Text& confirmedPath)
 
 void OnDownloadMenuSelect(PlayerWindow& window)
 {
-    ResolvedSongAddress.Set(site_client::ResolveSongAddress(MenuSongId.Get()));
+    ResolvedSongAddress.Set(ResolveSongForWindow(MenuSongId.Get()));
     DownloadSongAddress.Set(ResolvedSongAddress.Get());
     const SongDownload download{MenuSongName.Get(), DownloadSongAddress.Get()};
     window.通用对话框1.FileName(SongFileName(download.songName));

@@ -158,23 +158,34 @@ TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce
 // When a run's window is closed, with its close button, through the window
 // system; it is polled on the window thread. The song list moments choose the
 // first category once the categories are listed; AfterSongListPageCame closes
-// a second after the site was asked for its page; DuringFurtherPage chooses
-// "加载下一列表" on the first song's row once the songs are listed, and closes
-// once the site has been asked for that page.
-enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSongListPageCame, DuringFurtherPage };
+// a second after the site was asked for its page. Once the songs are listed,
+// DuringFurtherPage chooses "加载下一列表" on the first song's row,
+// DuringSongResolve double-clicks that row to play its song, and
+// DuringSaveResolve chooses "下载本首歌曲" on it; each closes once the site
+// has been asked for the page that the choice needs.
+enum class CloseMoment {
+    AtOnce,
+    DuringCategoryLoad,
+    DuringSongListLoad,
+    AfterSongListPageCame,
+    DuringFurtherPage,
+    DuringSongResolve,
+    DuringSaveResolve,
+};
 
 // Runs the player in this process and closes its window at `moment`. Exits
 // with 0 when the run ended, with the exit routine run, before the site
-// answered the slow page that was on its way (`slowPath`, when one is),
-// with less than EndingWork of processor time used after the close, and with
-// no message box shown.
-[[noreturn]] void RunAndClose(CloseMoment moment, const std::string& slowPath = {})
+// answered the slow page that was on its way (`slowPath`, when one is; for the
+// resolve moments, the chosen song's page, made slow), with less than
+// EndingWork of processor time used after the close, and with no message box
+// shown.
+[[noreturn]] void RunAndClose(CloseMoment moment, std::string slowPath = {})
 {
     std::optional<std::chrono::steady_clock::time_point> requested;
     std::optional<std::chrono::steady_clock::time_point> closed;
     std::chrono::nanoseconds usedAtClose{};
     bool categoryChosen = false;
-    bool furtherPageChosen = false;
+    bool songRowChosen = false;
     const BoxCloser boxes;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -182,8 +193,9 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
         if (window == nullptr || !window->isVisible()) {
             return;
         }
-        const bool songList = moment == CloseMoment::DuringSongListLoad ||
-                              moment == CloseMoment::AfterSongListPageCame || moment == CloseMoment::DuringFurtherPage;
+        const bool songList = moment != CloseMoment::AtOnce && moment != CloseMoment::DuringCategoryLoad;
+        const bool songRow = moment == CloseMoment::DuringFurtherPage || moment == CloseMoment::DuringSongResolve ||
+                             moment == CloseMoment::DuringSaveResolve;
         if (songList && !categoryChosen) {
             if (window->列表框EX1.ItemCount() > 0) {
                 categoryChosen = true;
@@ -192,12 +204,27 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
             return;
         }
         lyrafen_test::WindowSystemInput input(*window);
-        if (moment == CloseMoment::DuringFurtherPage && !furtherPageChosen) {
+        if (songRow && !songRowChosen) {
             auto& songs = window->超级列表框EX1;
-            if (songs.RowCount() > 0) {
-                furtherPageChosen = true;
-                input.Click(*songs.viewport(), songs.CellRect(1, 1).center(), Qt::RightButton);
+            if (songs.RowCount() == 0) {
+                return;
+            }
+            songRowChosen = true;
+            const QPoint row = songs.CellRect(1, 1).center();
+            if (moment == CloseMoment::DuringFurtherPage) {
+                input.Click(*songs.viewport(), row, Qt::RightButton);
                 for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+                    input.Key(key);
+                }
+                return;
+            }
+            slowPath = "/song/" + std::to_string(platform::ui::exui_qushuzhi_SuperlistboxEx(songs, 1, 1));
+            PlayerProgramTest::Site().SetFault(slowPath, demo_site::Fault::SlowFirstByte);
+            if (moment == CloseMoment::DuringSongResolve) {
+                input.DoubleClick(*songs.viewport(), row);
+            } else {
+                input.Click(*songs.viewport(), row, Qt::RightButton);
+                for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
                     input.Key(key);
                 }
             }
@@ -212,7 +239,9 @@ enum class CloseMoment { AtOnce, DuringCategoryLoad, DuringSongListLoad, AfterSo
             (moment == CloseMoment::DuringCategoryLoad && PlayerProgramTest::SiteReceived("/music/cat")) ||
             (moment == CloseMoment::DuringSongListLoad && requested) ||
             (moment == CloseMoment::AfterSongListPageCame && requested && now - *requested > std::chrono::seconds(1)) ||
-            (moment == CloseMoment::DuringFurtherPage && PlayerProgramTest::SiteReceived("/music/catsong/cat1/2"));
+            (moment == CloseMoment::DuringFurtherPage && PlayerProgramTest::SiteReceived("/music/catsong/cat1/2")) ||
+            ((moment == CloseMoment::DuringSongResolve || moment == CloseMoment::DuringSaveResolve) &&
+             PlayerProgramTest::SiteReceived(slowPath));
         if (close && !closed) {
             closed = now;
             usedAtClose = ProcessorTime().value_or(usedAtClose);
@@ -242,12 +271,15 @@ TEST_F(PlayerProgramTest, ClosingTheWindowEndsTheRunWithoutWaitingForLoads)
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringCategoryLoad, "/music/cat"), ::testing::ExitedWithCode(0), "");
 }
 
-// The user's input waits while a further page loads; the close button does not.
-TEST_F(PlayerProgramTest, ClosingTheWindowWhileAFurtherPageLoadsEndsTheRunWithoutWaitingForIt)
+// The user's input waits while a further page loads or a song resolves; the
+// close button does not.
+TEST_F(PlayerProgramTest, ClosingTheWindowWhileAFurtherPageLoadsOrASongResolvesEndsTheRunWithoutWaitingForIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Site().SetFault("/music/catsong/cat1/2", demo_site::Fault::SlowFirstByte);
     EXPECT_EXIT(RunAndClose(CloseMoment::DuringFurtherPage, "/music/catsong/cat1/2"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunAndClose(CloseMoment::DuringSongResolve), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunAndClose(CloseMoment::DuringSaveResolve), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlayerProgramTest, ClosingTheWindowWhileAPageOfUnendedLinksIsSearchedEndsTheRunAtOnce)
