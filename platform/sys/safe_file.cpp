@@ -351,13 +351,21 @@ bool WholeFileWriter::TakeNameIfFree()
     return true;
 }
 
-// Renames the file over the one that may be replaced, once it has that
-// file's permission bits; an unnamed file first takes a hidden name for it.
-// Fails when the name holds another file.
+// Puts the file in place of the one that may be replaced, with that file's
+// permission bits; an unnamed file first takes a hidden name for it. The two
+// names are swapped in one step, and what came out of the name is looked at
+// after: the agreed file is removed; any other file, put under the name
+// meanwhile, is swapped back, keeping its bytes, and the replace fails.
+// Where the file system swaps no names, the name is looked at and then
+// renamed over, in two steps.
 bool WholeFileWriter::ReplaceAgreedFile()
 {
     const std::optional<struct stat> held = EntryOf(folderFd_, name_.c_str());
-    if (!replacing_ || !held || IdentityOfEntry(*held) != *replacing_) {
+    if (!replacing_ || !held) {
+        return false;
+    }
+    if (S_ISDIR(held->st_mode)) {
+        errno = EISDIR;  // a file never replaces a folder
         return false;
     }
     if (temporaryName_.empty() &&
@@ -366,12 +374,31 @@ bool WholeFileWriter::ReplaceAgreedFile()
         temporaryName_.clear();
         return false;
     }
-    if ((S_ISREG(held->st_mode) && ::fchmodat(folderFd_, temporaryName_.c_str(), held->st_mode & 07777, 0) != 0) ||
-        ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name_.c_str()) != 0) {
+    if (S_ISREG(held->st_mode) && ::fchmodat(folderFd_, temporaryName_.c_str(), held->st_mode & 07777, 0) != 0) {
         return false;
     }
-    temporaryName_.clear();
-    return true;
+    const char* const hidden = temporaryName_.c_str();
+    if (::renameat2(folderFd_, hidden, folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL || IdentityOfEntry(*held) != *replacing_ ||
+            ::renameat(folderFd_, hidden, folderFd_, name_.c_str()) != 0) {
+            return false;
+        }
+        temporaryName_.clear();
+        return true;
+    }
+    const std::optional<struct stat> out = EntryOf(folderFd_, hidden);
+    if (out && IdentityOfEntry(*out) == *replacing_) {
+        ::unlinkat(folderFd_, hidden, 0);
+        temporaryName_.clear();
+        return true;
+    }
+    if (::renameat2(folderFd_, hidden, folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
+        // The other file stays under the hidden name rather than be removed
+        // with this writer's temporary file.
+        temporaryName_.clear();
+    }
+    errno = EEXIST;
+    return false;
 }
 
 // Ends the writer: closes the file and removes a hidden name it still has.

@@ -38,9 +38,12 @@ std::optional<FileIdentity> IdentityOf(const text::Text& fileName);
 // took it meanwhile keeps it and its bytes, and the commit fails. The one
 // exception is the file that Open was told may be replaced: while the name
 // still holds that very file, the new one replaces it, taking its permission
-// bits; a new file has the usual ones (umask applied). The look at the file
-// and the rename over it are two steps: a file put in its place in between
-// is replaced too.
+// bits; a new file has the usual ones (umask applied). The new file and the
+// one under the name swap names in one step, and a file other than the
+// agreed one that came out of the name is swapped back at once, so it keeps
+// its name and bytes. Only where the file system swaps no names (NFS) are the
+// look at the file and the rename over it two steps: a file put in its place
+// in between is replaced too.
 //
 // Where the folder's file system makes no unnamed files, the temporary file
 // is a hidden one named ".lyrafen-<pid>-<n>.part" beside `fileName`, renamed
