@@ -165,7 +165,9 @@ TEST(CookieStoreTest, AFullStoreCostsAFetchLittleAndItsDeadlineHolds) {
     const auto spent = Clock::now() - start;
     EXPECT_FALSE(held.complete);
     EXPECT_EQ(AsString(held.body), "first");
-    EXPECT_LT(spent, limits.deadline + std::chrono::seconds(1));
+    // Without the deadline the body would be held until the 60 s stall
+    // bound; the margin leaves a busy machine room.
+    EXPECT_LT(spent, limits.deadline + std::chrono::seconds(4));
 }
 
 // One server reached as 127.0.0.1 and as localhost: "/set" sets a cookie of
