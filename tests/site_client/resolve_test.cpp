@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include "site_client/site_address.h"
+#include "tests/support/test_program_end.h"
 
 namespace {
 
@@ -55,8 +56,14 @@ public:
         }
         ::setenv("LYRAFEN_SITE", ("http://127.0.0.1:" + std::to_string(port_)).c_str(), 1);
     }
-    ~CraftedSite()
+    ~CraftedSite() { Stop(); }
+
+    // Ends serving, once.
+    void Stop()
     {
+        if (!thread_.joinable()) {
+            return;
+        }
         stopping_ = true;
         server_.stop();
         thread_.join();
@@ -116,7 +123,11 @@ private:
 
 CraftedSite& Site()
 {
-    static CraftedSite site;
+    static CraftedSite& site = []() -> CraftedSite& {
+        static CraftedSite started;
+        lyrafen_test::AtTestProgramEnd([] { started.Stop(); });
+        return started;
+    }();
     return site;
 }
 
