@@ -46,10 +46,13 @@ function(lyrafen_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gmock_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest Threads::Threads)
+  # The time limit only stops a test that hangs: the heaviest tests (ten
+  # pages of 200,000 songs, a million categories) take over a minute in the
+  # sanitizer build on a machine busy with other builds.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT 120)
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT 600)
   # The discovery passes each list item as a property of its own, so the
   # environment, a list, is set by a file that ctest reads after it.
   set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
