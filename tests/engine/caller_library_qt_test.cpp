@@ -93,9 +93,13 @@ TEST_F(CallerLibraryTest, SeekingAfterTheEndPlaysOnUnlessPausedBefore)
         if (c.stateAfterSeek == 5) {
             EXPECT_TRUE(WaitUntil([&] { return APlayer_GetPosition(handle) > landed + 300; }, 20s));
         } else {
+            // libmpv may first give the place asked for and then the frame it
+            // landed on, a little before it; a paused song never moves on.
             EXPECT_NEAR(landed, 1000, 200);
             std::this_thread::sleep_for(400ms);
-            EXPECT_EQ(APlayer_GetPosition(handle), landed);
+            const std::int32_t later = APlayer_GetPosition(handle);
+            EXPECT_NEAR(later, 1000, 200);
+            EXPECT_LE(later, landed);
         }
         EXPECT_EQ(APlayer_GetState(handle), c.stateAfterSeek);
         APlayer_Close(handle);
