@@ -255,6 +255,9 @@ enum class CloseMoment {
     // Little work after the close: a run that goes on searching a page works
     // for many seconds, and a busy machine adds only a little.
     const bool quick = !closed || ProcessorTime().value_or(usedAtClose) - usedAtClose < EndingWork;
+    // This child ends here, not at the test program's end: its site stops
+    // before the statics go.
+    PlayerProgramTest::Site().Stop();
     std::exit(result == 0 && freed && before && quick && boxes.Seen().empty() &&
                       platform::sys::RunningThreadCount() == 0
                   ? 0
