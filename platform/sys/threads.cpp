@@ -102,6 +102,13 @@ void JoinCountedThreads() {
     state.allEnded.wait(lock, [&] { return state.running <= own; });
 }
 
+bool JoinCountedThreads(std::chrono::milliseconds limit) {
+    ThreadState& state = Threads();
+    const int own = onCountedThread ? 1 : 0;
+    std::unique_lock lock(state.mutex);
+    return state.allEnded.wait_for(lock, limit, [&] { return state.running <= own; });
+}
+
 void AddShutdownHandler(std::function<void()> handler) {
     ShutdownState& state = Shutdown();
     {

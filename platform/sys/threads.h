@@ -4,6 +4,7 @@
 // window runtime drives when the last window closes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -23,6 +24,8 @@ int RunningThreadCount();
 // Waits until every counted thread has ended. Called from a counted thread,
 // it waits for all the others.
 void JoinCountedThreads();
+// The same, waiting no longer than `limit`; true when they all ended.
+bool JoinCountedThreads(std::chrono::milliseconds limit);
 
 // Shut-down: handlers run once, in the order they were added, when
 // BeginShutdown is first called; one added after that runs at once.

@@ -1,6 +1,7 @@
 #include "platform/ui/input_hold.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QAbstractEventDispatcher>
@@ -15,6 +16,7 @@
 
 #include "platform/sys/threads.h"
 #include "platform/ui/form_window.h"
+#include "platform/ui/window_ex.h"
 
 namespace platform::ui {
 namespace {
@@ -66,25 +68,90 @@ std::unique_ptr<QueuedEvent> CopyOf(const QueuedEvent& event)
     }
 }
 
-bool ClosesAFormWindow(const QueuedEvent& event)
+// The window that an input event of a kind that may be held is for (null
+// when the window system named none); nothing for the kinds that only other
+// systems make, which go through unheld.
+std::optional<const QWindow*> TargetOf(const QueuedEvent& event)
 {
-    if (event.type != Queue::Close)
-        return false;
-    const QWindow* window = static_cast<const Queue::CloseEvent&>(event).window.data();
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (dynamic_cast<FormWindow*>(widget) != nullptr && widget->windowHandle() == window)
-            return window != nullptr;
+    switch (event.type) {
+    case Queue::Close:
+        return static_cast<const Queue::CloseEvent&>(event).window.data();
+    case Queue::Enter:
+        return static_cast<const Queue::EnterEvent&>(event).enter.data();
+    case Queue::Leave:
+        return static_cast<const Queue::LeaveEvent&>(event).leave.data();
+#ifndef QT_NO_CONTEXTMENU
+    case Queue::ContextMenu:
+        return static_cast<const Queue::ContextMenuEvent&>(event).window.data();
+#endif
+    case Queue::Mouse:
+    case Queue::Wheel:
+    case Queue::Key:
+    case Queue::Touch:
+    case Queue::Tablet:
+    case Queue::TabletEnterProximity:
+    case Queue::TabletLeaveProximity:
+#ifndef QT_NO_GESTURES
+    case Queue::Gesture:
+#endif
+        return static_cast<const Queue::UserEvent&>(event).window.data();
+    default:
+        return std::nullopt;
     }
-    return false;
+}
+
+// The form window whose window-system window is `window` or holds it.
+const FormWindow* FormWindowOf(const QWindow* window)
+{
+    if (window == nullptr)
+        return nullptr;
+    while (window->parent() != nullptr)
+        window = window->parent();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const auto* form = dynamic_cast<const FormWindow*>(widget);
+        if (form != nullptr && form->windowHandle() == window)
+            return form;
+    }
+    return nullptr;
+}
+
+// True for the user's close of a form window: the window system's close
+// request, and a press on the close button that the kit draws on the
+// frameless window.
+bool ClosesFormWindow(const QueuedEvent& event, const FormWindow& form)
+{
+    if (event.type == Queue::Close)
+        return true;
+    if (event.type != Queue::Mouse)
+        return false;
+    const auto& mouse = static_cast<const Queue::MouseEvent&>(event);
+    return mouse.buttonType == QEvent::MouseButtonPress && mouse.button == Qt::LeftButton &&
+           mouse.window.data() == form.windowHandle() &&
+           WindowEx::PressClosesWindow(form, mouse.localPos.toPoint());
+}
+
+// True for the input that waits during a hold: the input for a form window
+// (or for no window named), but for the user's close of a form window. Input
+// for any other window, a box or dialog shown for another thread that waits
+// on its answer, is served at once.
+bool Waits(const QueuedEvent& event)
+{
+    const std::optional<const QWindow*> target = TargetOf(event);
+    if (!target)
+        return false;
+    if (*target == nullptr)
+        return true;
+    const FormWindow* form = FormWindowOf(*target);
+    return form != nullptr && !ClosesFormWindow(event, *form);
 }
 
 // Sees every event that the window thread takes from the queue while a hold
-// lives, and keeps a copy of the input in place of handing it on.
+// lives, and keeps a copy of the input that waits in place of handing it on.
 class InputKeeper final : public QWindowSystemEventHandler {
 public:
     bool sendEvent(QueuedEvent* event) override
     {
-        if ((event->type & Queue::UserInputEvent) != 0 && !ClosesAFormWindow(*event)) {
+        if ((event->type & Queue::UserInputEvent) != 0 && Waits(*event)) {
             if (auto copy = CopyOf(*event)) {
                 held_.push_back(std::move(copy));
                 return false;

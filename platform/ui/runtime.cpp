@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include "platform/sys/fatal_error.h"
+#include "platform/sys/outside_exit.h"
 #include "platform/sys/stop_signals.h"
 #include "platform/sys/threads.h"
 #include "platform/text/code_page.h"
@@ -161,8 +162,10 @@ void EndRun()
 int RunProgram(int (*startRoutine)())
 {
     platform::sys::InstallStopSignals();
+    platform::sys::EndRunAtOutsideExit();
     const int result = startRoutine();
     EndRun();
+    platform::sys::ExitIsTheRunsOwn();
     const int stopSignal = platform::sys::StopSignalReceived();
     return stopSignal != 0 ? 128 + stopSignal : result;
 }

@@ -69,7 +69,9 @@ void EndRun();
 
 // Runs the program's start routine on the calling (main) thread, then EndRun;
 // the stop signals end the run in order from the start
-// (platform::sys::InstallStopSignals). Returns the start routine's result, or
+// (platform::sys::InstallStopSignals), and so does an exit() on the main
+// thread that the program did not make, with the status it was given
+// (platform::sys::EndRunAtOutsideExit). Returns the start routine's result, or
 // 128 + the signal's number when a stop signal has arrived, the status a
 // shell reports for a program ended by that signal.
 int RunProgram(int (*startRoutine)());

@@ -44,6 +44,12 @@ bool WindowEx::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool WindowEx::PressClosesWindow(const QWidget& window, QPoint at)
+{
+    const auto* frame = dynamic_cast<const WindowEx*>(window.childAt(at));
+    return frame != nullptr && frame->CloseButtonRect().contains(frame->mapFrom(&window, at));
+}
+
 QRect WindowEx::CloseButtonRect() const
 {
     return QRect(width() - ButtonMargin - ButtonSize, (TitleBarHeight - ButtonSize) / 2, ButtonSize,

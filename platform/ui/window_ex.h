@@ -17,6 +17,15 @@ public:
     // x, y, width and height are the form's; the frame always spans the window.
     WindowEx(QWidget* parent, int x, int y, int width, int height);
 
+    // True when a left-button press at `at` (in the coordinates of the
+    // top-level `window`) reaches the close button that a WindowEx draws
+    // there, which closes the window.
+    static bool PressClosesWindow(const QWidget& window, QPoint at);
+
+    // Where the close button is drawn, in the frame's (the window's)
+    // coordinates.
+    QRect CloseButtonRect() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -25,7 +34,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QRect CloseButtonRect() const;
     QRect MinimizeButtonRect() const;
 
     QPoint dragOffset_;

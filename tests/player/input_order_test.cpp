@@ -4,14 +4,19 @@
 // or a further page being loaded.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/text/code_page.h"
+#include "tests/platform/sys/safe_file_test_files.h"
 #include "player/song_list.h"
+#include "site_client/song_fetch.h"
 #include "player_test_support.h"
 #include "tests/support/window_system_input.h"
 
@@ -245,6 +250,91 @@ TEST_F(InputOrderTest, ACategoryClickedDuringAFurtherPageWaitsForTheChoicesBefor
     }
     EXPECT_EQ(ListedSongs(window), expected);
     EXPECT_THAT(boxes_.Seen(), IsEmpty());
+}
+
+// A further page that the site answers long after the user's answers to the
+// windows that the test opens meanwhile.
+class WorkerWindowsDuringALoadTest : public InputOrderTest {
+protected:
+    static void SetUpTestSuite() { StartSite(std::chrono::seconds(10)); }
+
+    void TearDown() override
+    {
+        InputOrderTest::TearDown();
+        std::filesystem::current_path(startFolder_);
+    }
+
+    // The open window of type Window (a save dialog, a message box), if any.
+    template <class Window>
+    static Window* Open()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<Window*>(widget); window != nullptr && window->isVisible()) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+
+    const std::filesystem::path startFolder_ = std::filesystem::current_path();
+};
+
+// A save's dialog and its result box belong to the save's worker, which waits
+// on them: they answer the user's keys and clicks while the window thread
+// waits for a further page, and the page's own input waits. The window
+// thread serves the test's timer meanwhile, not the test's own waits.
+TEST_F(WorkerWindowsDuringALoadTest, ASavesDialogAndBoxAnswerWhileAFurtherPageLoads)
+{
+    PlayerWindow& window = OpenListedWindow(ManyPages);
+    boxes_.Stop();
+    const test_files::TestFolder folder;
+    const std::string page2 = SongListPath(ManyPages, 2);
+    Site().SetFault(page2, demo_site::Fault::SlowFirstByte);
+    const std::int32_t song = SongOfRow(window, 1);
+    const std::int32_t rows = window.超级列表框EX1.RowCount();
+    WindowSystemInput input(window);
+    ChooseFromMenu(input, window, 1, 1);  // 下载本首歌曲
+    ASSERT_TRUE(WaitUntil([] { return Open<QFileDialog>() != nullptr; }));
+    ChooseFromMenu(input, window, 1, 2);  // 加载下一列表
+
+    // Once the page has been asked for: Enter in the save dialog, then a
+    // click on the result box's first button.
+    bool dialogAnswered = false;
+    bool boxClicked = false;
+    std::optional<bool> boxClosedBeforePage;
+    std::optional<std::int32_t> rowsWhenClosed;
+    platform::text::Text boxText;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!SiteReceived(page2)) {
+            return;
+        }
+        if (!dialogAnswered) {
+            dialogAnswered = true;
+            QFileDialog& dialog = *Open<QFileDialog>();
+            dialog.setDirectory(QString::fromStdString(folder.Path().string()));
+            WindowSystemInput(dialog).Key(Qt::Key_Return);
+        } else if (QMessageBox* box = Open<QMessageBox>(); box != nullptr && !boxClicked) {
+            boxClicked = true;
+            boxText = platform::ui::FromQString(box->text());
+            QAbstractButton* ok = box->buttons().front();
+            WindowSystemInput(*box).Click(*ok, ok->rect().center());
+        } else if (boxClicked && Open<QMessageBox>() == nullptr) {
+            boxClosedBeforePage = !Site().Answered(page2);
+            rowsWhenClosed = window.超级列表框EX1.RowCount();
+            user.stop();
+        }
+    });
+    user.start(2);
+    ASSERT_TRUE(WaitUntil([&] { return boxClosedBeforePage.has_value(); }));
+
+    EXPECT_TRUE(*boxClosedBeforePage) << "the dialog or the box answered only once the page had come";
+    EXPECT_EQ(rowsWhenClosed, rows);
+    EXPECT_EQ(boxText, site_client::DownloadSucceededText);
+    EXPECT_THAT(test_files::FolderEntries(folder.Path()), ElementsAre(FileNameOf(song)));
+    EXPECT_TRUE(WaitForWorkers());
+    EXPECT_EQ(window.超级列表框EX1.RowCount(), rows * 2) << "the page was not listed after";
+    Site().ClearFaults();
 }
 
 }  // namespace

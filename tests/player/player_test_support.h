@@ -114,6 +114,9 @@ public:
 
     const std::vector<SeenBox>& Seen() const { return seen_; }
 
+    // Leaves the boxes that appear from now on to the test.
+    void Stop() { timer_.stop(); }
+
 private:
     void CloseOpenBoxes()
     {
