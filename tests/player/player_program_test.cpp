@@ -1,9 +1,9 @@
 // The whole player run: the program as a child process against the demo
 // site, runs ended by closing the window at once or during a load, and a run
 // ended by a stop signal.
-#include <signal.h>
-
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,7 @@
 #include "engine/player_object.h"
 #include "platform/sys/decompress.h"
 #include "platform/ui/runtime.h"
+#include "player/page_search.h"
 #include "player/playback.h"
 #include "player/player_main.h"
 #include "player/song_list.h"
@@ -124,42 +125,46 @@ TEST_F(PlayerProgramTest, ASigtermDuringTheCategoryLoadEndsTheRunInOrder)
     }
 }
 
+// Runs the player in this process on a category page of `categories`
+// entries and raises SIGTERM on the window thread once the category list
+// shows its first items and before its last, waiting there until the run's
+// end has begun. Exits with 0 when the run then ends with status
+// 128 + SIGTERM, with less than EndingWork of processor time used after the
+// signal and the list never complete; with 2 when the listing was not seen
+// under way.
+[[noreturn]] void RunAndSignalWhileListing(std::int32_t categories)
+{
+    std::optional<std::chrono::nanoseconds> usedAtSignal;
+    std::int32_t mostListed = 0;
+    QTimer signaller;
+    QObject::connect(&signaller, &QTimer::timeout, [&] {
+        PlayerWindow* window = CurrentPlayerWindow();
+        const std::int32_t listed = window != nullptr ? window->列表框EX1.ItemCount() : 0;
+        mostListed = std::max(mostListed, listed);
+        if (usedAtSignal || listed == 0) {
+            return;
+        }
+        if (listed == categories) {
+            PlayerProgramTest::Site().Stop();
+            std::_Exit(2);
+        }
+        usedAtSignal = ProcessorTime().value_or(std::chrono::nanoseconds{});
+        std::raise(SIGTERM);
+        lyrafen_test::WaitUntil(platform::sys::ShutdownBegun);
+    });
+    signaller.start(1);
+    const int result = platform::ui::RunProgram(PlayerMain);
+    const bool quick = usedAtSignal && ProcessorTime().value_or(*usedAtSignal) - *usedAtSignal < EndingWork;
+    PlayerProgramTest::Site().Stop();
+    std::exit(result == 128 + SIGTERM && quick && mostListed < categories ? 0 : 1);
+}
+
 TEST_F(PlayerProgramTest, ASigtermWhileAHugeCategoryPageIsListedEndsTheRunAtOnce)
 {
-    // A million categories: listing each as an item would hold the window
-    // thread for minutes, and the signal's close waits for the window thread.
-    ServePage("/music/cat", CategoryPageOf(1000000));
-    QTemporaryDir directory;
-    ASSERT_TRUE(directory.isValid());
-    QProcess player;
-    StartPlayerIn(directory, player);
-    ASSERT_TRUE(player.waitForStarted());
-    ASSERT_TRUE(WaitForRequest("/music/cat"));
-    // Meanwhile the player reads, searches or lists the page (or has listed it).
-    QTest::qWait(3000);
-    ASSERT_EQ(player.state(), QProcess::Running);
-
-    // The work the player does from the signal to its end, read every
-    // millisecond while it runs: a run that goes on listing or searching works
-    // for many seconds, and a busy machine adds only a little. The
-    // bound of the wait only stops a run that hangs.
-    const std::string pid = std::to_string(player.processId());
-    const auto before = ProcessorTime(pid);
-    ASSERT_TRUE(before.has_value());
-    auto used = *before;
-    const auto signalled = std::chrono::steady_clock::now();
-    player.terminate();  // SIGTERM
-    bool ended = false;
-    while (!(ended = player.waitForFinished(1)) && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
-        used = ProcessorTime(pid).value_or(used);
-    }
-    EXPECT_LT(used - *before, EndingWork);
-    EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit);
-    EXPECT_EQ(player.exitCode(), 128 + SIGTERM);
-    if (!ended) {
-        player.kill();
-        player.waitForFinished();
-    }
+    // As many categories as one page makes, listed a step at a time.
+    ServePage("/music/cat", CategoryPageOf(MaxPageEntries));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunAndSignalWhileListing(MaxPageEntries), ::testing::ExitedWithCode(0), "");
 }
 
 // When a run's window is closed, through the window system; it is polled on
