@@ -356,7 +356,7 @@ bool WholeFileWriter::TakeNameIfFree()
 }
 
 // Puts the file in place of the one that may be replaced, with that file's
-// permission bits; an unnamed file first takes a hidden name for it. The two
+// permission bits (not its set-ID and sticky bits); an unnamed file first takes a hidden name for it. The two
 // names are swapped in one step, and what came out of the name is looked at
 // after: the agreed file is removed; any other file, put under the name
 // meanwhile, is swapped back, keeping its bytes, and the replace fails.
@@ -378,7 +378,7 @@ bool WholeFileWriter::ReplaceAgreedFile()
         temporaryName_.clear();
         return false;
     }
-    if (S_ISREG(held->st_mode) && ::fchmodat(folderFd_, temporaryName_.c_str(), held->st_mode & 07777, 0) != 0) {
+    if (S_ISREG(held->st_mode) && ::fchmodat(folderFd_, temporaryName_.c_str(), held->st_mode & 0777, 0) != 0) {
         return false;
     }
     const char* const hidden = temporaryName_.c_str();

@@ -56,7 +56,8 @@ std::optional<FileIdentity> IdentityOf(const text::Text& fileName);
 // took it meanwhile keeps it and its bytes, and the commit fails. The one
 // exception is the file that Open was told may be replaced, which the writer
 // holds until it ends: while the name still holds that very file, the new
-// one replaces it, taking its permission bits; a new file has the usual ones (umask applied).
+// one replaces it, taking its permission bits but never its set-user-ID,
+// set-group-ID or sticky bit; a new file has the usual ones (umask applied).
 // The new file and the one under the name swap names in one step, and a file
 // other than the agreed one that came out of the name is swapped back at
 // once, so it keeps its name and bytes. Only where the file system swaps no

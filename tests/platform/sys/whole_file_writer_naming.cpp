@@ -134,8 +134,8 @@ TEST_P(EitherTemporaryTest, AFileInPlaceOfARemovedAgreedFileIsNeverTakenForIt)
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.mp3"});
 }
 
-// A file that replaces another takes its permission bits; a new one has the
-// usual ones for the umask.
+// A file that replaces another takes its permission bits, never its set-ID
+// or sticky bits; a new one has the usual ones for the umask.
 TEST_P(EitherTemporaryTest, AReplacedFileKeepsItsModeAndANewFileFollowsTheUmask)
 {
     const fs::path song = folder_.Path() / "song.mp3";
@@ -145,7 +145,7 @@ TEST_P(EitherTemporaryTest, AReplacedFileKeepsItsModeAndANewFileFollowsTheUmask)
         mode_t mode;
     } cases[] = {
         {022, std::nullopt, 0644}, {077, std::nullopt, 0600}, {022, 0600, 0600},   {077, 0644, 0644},
-        {022, 0751, 0751},
+        {022, 0751, 0751},         {022, 06755, 0755},        {077, 01644, 0644},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.replacedMode.value_or(0)));
@@ -153,7 +153,13 @@ TEST_P(EitherTemporaryTest, AReplacedFileKeepsItsModeAndANewFileFollowsTheUmask)
         std::optional<FileIdentity> replacing;
         if (c.replacedMode) {
             test_files::WriteBytes(song, Old);
+            // In the user's own group, so the set-group-ID bit holds for an
+            // ordinary user too.
+            ASSERT_EQ(::chown(song.c_str(), static_cast<uid_t>(-1), ::getegid()), 0);
             ASSERT_EQ(::chmod(song.c_str(), *c.replacedMode), 0);
+            struct stat replaced{};
+            ASSERT_EQ(::stat(song.c_str(), &replaced), 0);
+            ASSERT_EQ(replaced.st_mode & 07777, *c.replacedMode) << "the file to replace did not take its mode";
             replacing = IdentityOf(song.string());
         }
         const mode_t saved = ::umask(c.umask);
