@@ -41,8 +41,19 @@ inline bool MakesUnnamedFiles(const std::filesystem::path& folder)
     return true;
 }
 
+// Why the running program's tests cannot test what they should, or empty: a
+// program whose tests need more than a folder says so before they run.
+inline std::string unmetNeed;
+
 class WholeFileWriterTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (!unmetNeed.empty()) {
+            GTEST_SKIP() << unmetNeed;
+        }
+    }
+
     platform::text::Text PathOf(const std::string& name) const { return (folder_.Path() / name).string(); }
     std::vector<std::string> FolderEntries() const { return test_files::FolderEntries(folder_.Path()); }
 
@@ -56,6 +67,10 @@ class EitherTemporaryTest : public WholeFileWriterTest, public ::testing::WithPa
 protected:
     void SetUp() override
     {
+        WholeFileWriterTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         if (GetParam() == Temporary::UnnamedWherePossible && !MakesUnnamedFiles(folder_.Path())) {
             GTEST_SKIP() << "the test folder's file system makes no unnamed files";
         }

@@ -1,5 +1,6 @@
 // How the commit names the file: what it takes a name from and what it keeps
-// of a file it replaces.
+// of a file it replaces. Built into the writer's tests and again into those
+// run where the file system swaps no names.
 #include <sys/stat.h>
 #include <unistd.h>
 
