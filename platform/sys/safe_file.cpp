@@ -356,19 +356,20 @@ bool WholeFileWriter::TakeNameIfFree()
 }
 
 // Puts the file in place of the one that may be replaced, with that file's
-// permission bits (not its set-ID and sticky bits); an unnamed file first takes a hidden name for it. The two
-// names are swapped in one step, and what came out of the name is looked at
-// after: the agreed file is removed; any other file, put under the name
-// meanwhile, is swapped back, keeping its bytes, and the replace fails.
+// permission bits (not its set-ID and sticky bits); an unnamed file first
+// takes a hidden name for it. The two names are swapped in one step, and what
+// came out of the name is looked at after: the agreed file is removed; any
+// other file, put under the name meanwhile, is swapped back, keeping its
+// bytes, and the replace fails.
 // Where the file system swaps no names, the name is looked at and then
 // renamed over, in two steps.
 bool WholeFileWriter::ReplaceAgreedFile()
 {
-    const std::optional<struct stat> held = EntryOf(folderFd_, name_.c_str());
-    if (!replacing_ || !held) {
+    const std::optional<struct stat> inPlace = EntryOf(folderFd_, name_.c_str());
+    if (!replacing_ || !inPlace) {
         return false;
     }
-    if (S_ISDIR(held->st_mode)) {
+    if (S_ISDIR(inPlace->st_mode)) {
         errno = EISDIR;  // a file never replaces a folder
         return false;
     }
@@ -378,12 +379,12 @@ bool WholeFileWriter::ReplaceAgreedFile()
         temporaryName_.clear();
         return false;
     }
-    if (S_ISREG(held->st_mode) && ::fchmodat(folderFd_, temporaryName_.c_str(), held->st_mode & 0777, 0) != 0) {
+    if (S_ISREG(inPlace->st_mode) && ::fchmodat(folderFd_, temporaryName_.c_str(), inPlace->st_mode & 0777, 0) != 0) {
         return false;
     }
     const char* const hidden = temporaryName_.c_str();
     if (::renameat2(folderFd_, hidden, folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
-        if (errno != EINVAL || !IsFile(*held, *replacing_) ||
+        if (errno != EINVAL || !IsFile(*inPlace, *replacing_) ||
             ::renameat(folderFd_, hidden, folderFd_, name_.c_str()) != 0) {
             return false;
         }
