@@ -30,11 +30,12 @@ function(lyrafen_target_options target)
   target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
 endfunction()
 
-# lyrafen_add_test(<name> LABEL <folder> SOURCES ... [LIBS ...] [QT])
+# lyrafen_add_test(<name> LABEL <folder> SOURCES ... [LIBS ...] [QT | OWN_MAIN])
 # One GoogleTest program; each of its tests becomes a CTest test carrying the
-# label. QT gives the program a QApplication on the offscreen platform.
+# label. QT gives the program a QApplication on the offscreen platform;
+# OWN_MAIN leaves main to the program's sources.
 function(lyrafen_add_test name)
-  cmake_parse_arguments(T "QT" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;OWN_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "lyrafen_add_test(${name}): LABEL is required")
   endif()
@@ -42,7 +43,7 @@ function(lyrafen_add_test name)
   lyrafen_target_options(${name})
   if(T_QT)
     target_link_libraries(${name} PRIVATE lyrafen_test_qt_main)
-  else()
+  elseif(NOT T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gmock_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest Threads::Threads)
@@ -80,21 +81,25 @@ function(lyrafen_make_mp3 output)
     VERBATIM)
 endfunction()
 
-# lyrafen_add_test_folder(PREFIX <prefix> LABEL <folder> LIBS ... [QT])
+# lyrafen_add_test_folder(PREFIX <prefix> LABEL <folder> LIBS ... [QT]
+#                         [OWN_MAIN <name>...])
 # Makes each <name>_test.cpp of the calling folder one test program named
 # <prefix>_<name>. A <name>_qt_test.cpp, or every program when QT is given,
-# runs inside a QApplication. The program names are left in <prefix>_TESTS.
+# runs inside a QApplication; the <name>s listed in OWN_MAIN have a main of
+# their own. The program names are left in <prefix>_TESTS.
 function(lyrafen_add_test_folder)
-  cmake_parse_arguments(F "QT" "PREFIX;LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(F "QT" "PREFIX;LABEL" "LIBS;OWN_MAIN" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   set(targets "")
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
-    set(qt "")
+    set(main "")
     if(F_QT OR name MATCHES "_qt_test$")
-      set(qt QT)
+      set(main QT)
+    elseif(name IN_LIST F_OWN_MAIN)
+      set(main OWN_MAIN)
     endif()
-    lyrafen_add_test(${F_PREFIX}_${name} LABEL ${F_LABEL} SOURCES ${source} LIBS ${F_LIBS} ${qt})
+    lyrafen_add_test(${F_PREFIX}_${name} LABEL ${F_LABEL} SOURCES ${source} LIBS ${F_LIBS} ${main})
     list(APPEND targets ${F_PREFIX}_${name})
   endforeach()
   set(${F_PREFIX}_TESTS ${targets} PARENT_SCOPE)

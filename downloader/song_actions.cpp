@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "downloader/downloader_window.h"
 #include "downloader/globals.h"
@@ -76,12 +77,14 @@ void ResolveEnteredSong(DownloaderWindow& window)
 
 void DownloadResolvedSong(DownloaderWindow& window)
 {
-    const std::optional<ui::SaveTarget> target = ui::OpenSaveDialog(
+    std::optional<ui::SaveTarget> target = ui::OpenSaveDialog(
         window.通用对话框1, [](const Text& confirmed) { return confirmed + SongFileExtension; });
     if (!target) {
         return;
     }
-    const bool saved = site_client::FetchSongToFile(ResolvedAddress.Get(), target->path, target->replacing);
+    // The file agreed to is held only until the save ends, not while its box shows.
+    const bool saved =
+        site_client::FetchSongToFile(ResolvedAddress.Get(), target->path, std::move(target->replacing));
     ui::exui_xinxikuangEX_qitamingling(saved ? DownloadSucceededText : DownloadFailedText, ui::ButtonsOkCancel,
                                        ResultBoxTitle);
 }

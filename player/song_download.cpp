@@ -1,6 +1,7 @@
 #include "player/song_download.h"
 
 #include <optional>
+#include <utility>
 
 #include "platform/sys/safe_file.h"
 #include "platform/sys/start_thread.h"
@@ -61,14 +62,15 @@ void DownloadSongThread(const SongDownload& download)
 
 void DownloadSong(PlayerWindow& window, const SongDownload& download)
 {
-    const std::optional<platform::ui::SaveTarget> target = platform::ui::OpenSaveDialog(
+    std::optional<platform::ui::SaveTarget> target = platform::ui::OpenSaveDialog(
         window.通用对话框1,
         [songName = download.songName](const Text& confirmed) { return SongFilePath(songName, confirmed); });
     if (!target) {
         return;
     }
-    const bool saved =
-        !target->path.empty() && site_client::FetchSongToFile(download.address, target->path, target->replacing);
+    // The file agreed to is held only until the save ends, not while its box shows.
+    const bool saved = !target->path.empty() &&
+                       site_client::FetchSongToFile(download.address, target->path, std::move(target->replacing));
     platform::ui::InfoBox(saved ? DownloadSucceededText : DownloadFailedText, platform::ui::ButtonsOkCancel,
                           ResultBoxTitle);
 }

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>  // renameat2
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -122,9 +123,12 @@ std::optional<struct stat> EntryOf(int folderFd, const char* name)
     return entry;
 }
 
-FileIdentity IdentityOfEntry(const struct stat& entry)
+// True when `entry` is the file `file` (held open, so no other file has its
+// inode number).
+bool IsFile(const struct stat& entry, const FileIdentity& file)
 {
-    return FileIdentity{static_cast<std::uint64_t>(entry.st_dev), static_cast<std::uint64_t>(entry.st_ino)};
+    return static_cast<std::uint64_t>(entry.st_dev) == file.Device() &&
+           static_cast<std::uint64_t>(entry.st_ino) == file.Inode();
 }
 
 // Makes a finished rename durable; a folder that cannot be synced does not
@@ -231,7 +235,7 @@ bool WholeFileWriter::Open(const text::Text& fileName, std::optional<FileIdentit
     if (folderFd_ >= 0 || failed_ || fileName.empty()) {
         return false;
     }
-    replacing_ = replacing;
+    replacing_ = std::move(replacing);
     const std::filesystem::path target = text::GbkToUtf8(fileName);
     if (!target.has_filename()) {
         return false;
@@ -352,19 +356,20 @@ bool WholeFileWriter::TakeNameIfFree()
 }
 
 // Puts the file in place of the one that may be replaced, with that file's
-// permission bits; an unnamed file first takes a hidden name for it. The two
-// names are swapped in one step, and what came out of the name is looked at
-// after: the agreed file is removed; any other file, put under the name
-// meanwhile, is swapped back, keeping its bytes, and the replace fails.
+// permission bits (not its set-ID and sticky bits); an unnamed file first
+// takes a hidden name for it. The two names are swapped in one step, and what
+// came out of the name is looked at after: the agreed file is removed; any
+// other file, put under the name meanwhile, is swapped back, keeping its
+// bytes, and the replace fails.
 // Where the file system swaps no names, the name is looked at and then
 // renamed over, in two steps.
 bool WholeFileWriter::ReplaceAgreedFile()
 {
-    const std::optional<struct stat> held = EntryOf(folderFd_, name_.c_str());
-    if (!replacing_ || !held) {
+    const std::optional<struct stat> inPlace = EntryOf(folderFd_, name_.c_str());
+    if (!replacing_ || !inPlace) {
         return false;
     }
-    if (S_ISDIR(held->st_mode)) {
+    if (S_ISDIR(inPlace->st_mode)) {
         errno = EISDIR;  // a file never replaces a folder
         return false;
     }
@@ -374,12 +379,12 @@ bool WholeFileWriter::ReplaceAgreedFile()
         temporaryName_.clear();
         return false;
     }
-    if (S_ISREG(held->st_mode) && ::fchmodat(folderFd_, temporaryName_.c_str(), held->st_mode & 07777, 0) != 0) {
+    if (S_ISREG(inPlace->st_mode) && ::fchmodat(folderFd_, temporaryName_.c_str(), inPlace->st_mode & 0777, 0) != 0) {
         return false;
     }
     const char* const hidden = temporaryName_.c_str();
     if (::renameat2(folderFd_, hidden, folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
-        if (errno != EINVAL || IdentityOfEntry(*held) != *replacing_ ||
+        if (errno != EINVAL || !IsFile(*inPlace, *replacing_) ||
             ::renameat(folderFd_, hidden, folderFd_, name_.c_str()) != 0) {
             return false;
         }
@@ -387,7 +392,7 @@ bool WholeFileWriter::ReplaceAgreedFile()
         return true;
     }
     const std::optional<struct stat> out = EntryOf(folderFd_, hidden);
-    if (out && IdentityOfEntry(*out) == *replacing_) {
+    if (out && IsFile(*out, *replacing_)) {
         ::unlinkat(folderFd_, hidden, 0);
         temporaryName_.clear();
         return true;
@@ -401,11 +406,13 @@ bool WholeFileWriter::ReplaceAgreedFile()
     return false;
 }
 
-// Ends the writer: closes the file and removes a hidden name it still has.
+// Ends the writer: closes the file, removes a hidden name it still has and
+// lets go of the file it may replace.
 void WholeFileWriter::Discard()
 {
     failed_ = true;
     gathered_ = {};
+    replacing_.reset();
     flusher_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
@@ -423,10 +430,33 @@ bool WriteFileWhole(const text::Text& fileName, const text::ByteBuffer& data)
     return file.Open(fileName, IdentityOf(fileName)) && file.Write(data) && file.Commit();
 }
 
+// An entry held open by a descriptor that only names it (O_PATH).
+class FileIdentity::HeldEntry {
+public:
+    explicit HeldEntry(int fd) : fd_(fd) {}
+    ~HeldEntry() { ::close(fd_); }
+    HeldEntry(const HeldEntry&) = delete;
+    HeldEntry& operator=(const HeldEntry&) = delete;
+
+    int Fd() const { return fd_; }
+
+private:
+    const int fd_;
+};
+
 std::optional<FileIdentity> IdentityOf(const text::Text& fileName)
 {
-    const std::optional<struct stat> entry = EntryOf(AT_FDCWD, text::GbkToUtf8(fileName).c_str());
-    return entry ? std::optional(IdentityOfEntry(*entry)) : std::nullopt;
+    const int fd = ::open(text::GbkToUtf8(fileName).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    auto held = std::make_shared<const FileIdentity::HeldEntry>(fd);
+    struct stat entry{};
+    if (::fstat(held->Fd(), &entry) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity(static_cast<std::uint64_t>(entry.st_dev), static_cast<std::uint64_t>(entry.st_ino),
+                        std::move(held));
 }
 
 bool IsPlainFileName(const text::Text& name)

@@ -6,21 +6,39 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/text/text.h"
 
 namespace platform::sys {
 
 // A file as its file system knows it, whatever its name: the same identity
-// is the same file, a file put in its place has another.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
+// is the same file, a file put in its place has another. The file is held
+// open by its entry (which needs no right to read it) while any copy of its
+// identity lives, so that its inode number passes to no other file
+// meanwhile, even once the file is removed; the last copy closes it.
+class FileIdentity {
+public:
+    std::uint64_t Device() const { return device_; }
+    std::uint64_t Inode() const { return inode_; }
+
+private:
+    friend std::optional<FileIdentity> IdentityOf(const text::Text& fileName);
+    class HeldEntry;
+
+    FileIdentity(std::uint64_t device, std::uint64_t inode, std::shared_ptr<const HeldEntry> held)
+        : device_(device), inode_(inode), held_(std::move(held))
+    {
+    }
+
+    std::uint64_t device_;
+    std::uint64_t inode_;
+    std::shared_ptr<const HeldEntry> held_;
 };
 
 // What `fileName` (GBK) names now (the name's own entry: a symbolic link is
-// not followed), or nothing when the name is free or cannot be looked at.
+// not followed), held open, or nothing when the name is free or cannot be
+// looked at.
 std::optional<FileIdentity> IdentityOf(const text::Text& fileName);
 
 // A file written in pieces that appears whole or not at all. Open opens the
@@ -36,14 +54,16 @@ std::optional<FileIdentity> IdentityOf(const text::Text& fileName);
 //
 // The commit takes the name only while it is free, atomically: a file that
 // took it meanwhile keeps it and its bytes, and the commit fails. The one
-// exception is the file that Open was told may be replaced: while the name
-// still holds that very file, the new one replaces it, taking its permission
-// bits; a new file has the usual ones (umask applied). The new file and the
-// one under the name swap names in one step, and a file other than the
-// agreed one that came out of the name is swapped back at once, so it keeps
-// its name and bytes. Only where the file system swaps no names (NFS) are the
-// look at the file and the rename over it two steps: a file put in its place
-// in between is replaced too.
+// exception is the file that Open was told may be replaced, which the writer
+// holds until it ends: while the name still holds that very file, the new
+// one replaces it, taking its permission bits but never its set-user-ID,
+// set-group-ID or sticky bit; a new file has the usual ones (umask applied).
+// The new file and the one under the name swap names in one step, and a file
+// other than the agreed one that came out of the name is swapped back at
+// once, so it keeps its name and bytes. Only where the file system swaps no
+// names (NFS) are the look at the file and the rename over it two steps: a
+// file put in its place in between is replaced too; there a free name is
+// taken by a hard link, which never replaces a file either.
 //
 // Where the folder's file system makes no unnamed files, the temporary file
 // is a hidden one named ".lyrafen-<pid>-<n>.part" beside `fileName`, renamed

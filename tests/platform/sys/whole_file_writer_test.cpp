@@ -1,6 +1,5 @@
 #include "platform/sys/safe_file.h"
 
-#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,64 +11,26 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/platform/sys/safe_file_test_files.h"
+#include "tests/platform/sys/whole_file_writer_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::sys::WholeFileWriter;
 using platform::text::ByteBuffer;
-using platform::text::Text;
 using test_files::ReadBytes;
-using Temporary = WholeFileWriter::Temporary;
-
-ByteBuffer Pattern(std::size_t size, std::uint8_t seed)
-{
-    ByteBuffer data(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        data[i] = static_cast<std::uint8_t>(i * 3 + seed);
-    }
-    return data;
-}
-
-const ByteBuffer Old{'o', 'l', 'd'};
-
-// True when the file system of `folder` makes unnamed files.
-bool MakesUnnamedFiles(const fs::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-class WholeFileWriterTest : public ::testing::Test {
-protected:
-    Text PathOf(const std::string& name) const { return (folder_.Path() / name).string(); }
-    std::vector<std::string> FolderEntries() const { return test_files::FolderEntries(folder_.Path()); }
-
-    test_files::TestFolder folder_;
-};
-
-// Either way of making the temporary file: unnamed, and the hidden name used
-// where the file system makes no unnamed files.
-class EitherTemporaryTest : public WholeFileWriterTest, public ::testing::WithParamInterface<Temporary> {
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == Temporary::UnnamedWherePossible && !MakesUnnamedFiles(folder_.Path())) {
-            GTEST_SKIP() << "the test folder's file system makes no unnamed files";
-        }
-    }
-};
+using writer_test::EitherTemporaryTest;
+using writer_test::MakesUnnamedFiles;
+using writer_test::Old;
+using writer_test::Pattern;
+using writer_test::Temporary;
+using writer_test::WholeFileWriterTest;
 
 TEST_P(EitherTemporaryTest, PiecesBecomeTheFileOnlyAtTheCommit)
 {
@@ -158,92 +119,10 @@ TEST_P(EitherTemporaryTest, TheFileLandsInTheFolderItWasStartedIn)
     EXPECT_TRUE(fs::is_empty(folder_.Path() / "songs"));
 }
 
-// The commit takes a name that is free, or that holds the very file it may
-// replace; a file that took the name meanwhile keeps it, and nothing of the
-// save is left.
-TEST_P(EitherTemporaryTest, AFileThatTookTheNameMeanwhileKeepsIt)
-{
-    const fs::path song = folder_.Path() / "song.mp3";
-    const ByteBuffer other{'o', 't', 'h', 'e', 'r'};
-    const auto putOther = [&] {
-        // Made under another name first, so it never shares an inode number
-        // with a file removed from the name.
-        test_files::WriteBytes(folder_.Path() / "other", other);
-        fs::rename(folder_.Path() / "other", song);
-    };
-    const struct {
-        const char* what;
-        bool agreedToReplaceOld;  // else the name is free at the start
-        std::function<void()> meanwhile;
-        bool committed;
-    } cases[] = {
-        {"a file takes the free name", false, putOther, false},
-        {"another file replaces the one agreed to", true, putOther, false},
-        {"the file agreed to is removed", true, [&] { fs::remove(song); }, true},
-        {"the file agreed to stays", true, [] {}, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove(song);
-        std::optional<platform::sys::FileIdentity> replacing;
-        if (c.agreedToReplaceOld) {
-            test_files::WriteBytes(song, Old);
-            replacing = platform::sys::IdentityOf(song.string());
-            ASSERT_TRUE(replacing.has_value());
-        }
-        WholeFileWriter file(GetParam());
-        ASSERT_TRUE(file.Open(song.string(), replacing));
-        ASSERT_TRUE(file.Write(Pattern(300 << 10, 5)));
-        c.meanwhile();
-        EXPECT_EQ(file.Commit(), c.committed);
-        EXPECT_EQ(ReadBytes(song), c.committed ? Pattern(300 << 10, 5) : other);
-        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.mp3"});
-    }
-}
-
-// A file that replaces another takes its permission bits; a new one has the
-// usual ones for the umask.
-TEST_P(EitherTemporaryTest, AReplacedFileKeepsItsModeAndANewFileFollowsTheUmask)
-{
-    const fs::path song = folder_.Path() / "song.mp3";
-    const struct {
-        mode_t umask;
-        std::optional<mode_t> replacedMode;
-        mode_t mode;
-    } cases[] = {
-        {022, std::nullopt, 0644},
-        {077, std::nullopt, 0600},
-        {022, 0600, 0600},
-        {077, 0644, 0644},
-        {022, 0751, 0751},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.replacedMode.value_or(0)));
-        fs::remove(song);
-        std::optional<platform::sys::FileIdentity> replacing;
-        if (c.replacedMode) {
-            test_files::WriteBytes(song, Old);
-            ASSERT_EQ(::chmod(song.c_str(), *c.replacedMode), 0);
-            replacing = platform::sys::IdentityOf(song.string());
-        }
-        const mode_t saved = ::umask(c.umask);
-        WholeFileWriter file(GetParam());
-        const bool committed = file.Open(song.string(), replacing) && file.Write(Pattern(10, 1)) && file.Commit();
-        ::umask(saved);
-        ASSERT_TRUE(committed);
-        struct stat status{};
-        ASSERT_EQ(::stat(song.c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, c.mode);
-        EXPECT_EQ(ReadBytes(song), Pattern(10, 1));
-        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"song.mp3"});
-    }
-}
-
+// With the tests of how the commit names the file (whole_file_writer_naming.cpp).
 INSTANTIATE_TEST_SUITE_P(Temporaries, EitherTemporaryTest,
                          ::testing::Values(Temporary::UnnamedWherePossible, Temporary::NamedOnly),
-                         [](const auto& info) {
-                             return info.param == Temporary::NamedOnly ? "HiddenName" : "Unnamed";
-                         });
+                         writer_test::TemporaryName);
 
 // A forked child running `body`, which tells the parent that it is mid-save
 // (Signal) and then waits for the parent's word (AwaitWord); the child's
