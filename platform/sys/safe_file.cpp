@@ -384,8 +384,14 @@ bool WholeFileWriter::ReplaceAgreedFile()
     }
     const char* const hidden = temporaryName_.c_str();
     if (::renameat2(folderFd_, hidden, folderFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
-        if (errno != EINVAL || !IsFile(*inPlace, *replacing_) ||
-            ::renameat(folderFd_, hidden, folderFd_, name_.c_str()) != 0) {
+        if (errno != EINVAL) {
+            return false;
+        }
+        // No swap here: the name is looked at once more right before the
+        // rename over it, which leaves the shortest time for another file to
+        // take its place unseen.
+        const std::optional<struct stat> now = EntryOf(folderFd_, name_.c_str());
+        if (!now || !IsFile(*now, *replacing_) || ::renameat(folderFd_, hidden, folderFd_, name_.c_str()) != 0) {
             return false;
         }
         temporaryName_.clear();
