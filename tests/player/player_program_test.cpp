@@ -72,6 +72,12 @@ fs::path StartPlayerIn(const QTemporaryDir& directory, QProcess& player, const Q
     environment.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
     if (!display.isEmpty()) {
         environment.insert("DISPLAY", display);
+        // The X keyboard library reads counted names that hold no NUL with
+        // strndup, which the sanitizer's strict string checks take for an
+        // overflow.
+        if (environment.contains("ASAN_OPTIONS")) {
+            environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+        }
     }
     player.setProcessEnvironment(environment);
     player.setWorkingDirectory(QDir::tempPath());
@@ -430,10 +436,12 @@ fs::path ExitSaveFolder()
 TEST_F(PlayerProgramTest, AnExitOnTheWindowThreadEndsTheRunWithItsStatus)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunAndExit(ExitMoment::WhilePlaying), ::testing::ExitedWithCode(1), "");
+    // A sanitizer that catches a crash reports it and exits with 1 too.
+    const auto noReport = ::testing::Not(::testing::HasSubstr("Sanitizer"));
+    EXPECT_EXIT(RunAndExit(ExitMoment::WhilePlaying), ::testing::ExitedWithCode(1), noReport);
     fs::remove_all(ExitSaveFolder());
     fs::create_directories(ExitSaveFolder());
-    EXPECT_EXIT(RunAndExit(ExitMoment::WhileSaving), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(RunAndExit(ExitMoment::WhileSaving), ::testing::ExitedWithCode(1), noReport);
     EXPECT_TRUE(fs::is_empty(ExitSaveFolder()));
     fs::remove_all(ExitSaveFolder());
 }
@@ -462,6 +470,8 @@ TEST_F(PlayerProgramTest, ALostDisplayEndsTheRunWithStatusOne)
     const bool ended = player.waitForFinished(20000);
     EXPECT_TRUE(ended && player.exitStatus() == QProcess::NormalExit) << "the player crashed";
     EXPECT_EQ(player.exitCode(), 1);
+    // A sanitizer that catches a crash reports it and exits with 1 too.
+    EXPECT_THAT(player.readAllStandardError().toStdString(), ::testing::Not(::testing::HasSubstr("Sanitizer")));
     if (!ended) {
         player.kill();
         player.waitForFinished();
