@@ -1,6 +1,7 @@
-// The whole player run: the program as a child process against the demo
-// site, runs ended by closing the window at once or during a load, and a run
-// ended by a stop signal.
+// The whole player run against the demo site, in a child process (the
+// program itself, or a test's child running its start routine): runs ended by
+// closing the window at once or during a load, by a stop signal, and by an
+// exit that the run did not make (Qt's when the display is lost).
 #include <algorithm>
 #include <chrono>
 #include <csignal>
