@@ -3,15 +3,12 @@
 #include <stdlib.h>  // on_exit
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include "platform/sys/threads.h"
 
 namespace platform::sys {
 namespace {
-
-std::atomic<bool> exitIsOwn{false};
 
 // Registered while exit() runs, so it runs before every handler and static
 // destructor registered earlier; gets the status exit() was given.
@@ -27,12 +24,13 @@ void EndRunNow(int status, void* /*unused*/)
 // else, and only then runs the handlers registered with atexit and on_exit,
 // newest first, among them the destructors of static objects. The watch,
 // a per-thread object of the main thread, is told of the exit first: what it
-// registers then is the newest handler of all.
+// registers then is the newest handler of all. Armed from the run's start
+// until its own end.
 struct ExitWatch {
     bool armed = false;
     ~ExitWatch()
     {
-        if (armed && !exitIsOwn.load())
+        if (armed)
             ::on_exit(&EndRunNow, nullptr);
     }
 };
@@ -48,7 +46,7 @@ void EndRunAtOutsideExit()
 
 void ExitIsTheRunsOwn()
 {
-    exitIsOwn = true;
+    exitWatch.armed = false;
 }
 
 }  // namespace platform::sys

@@ -17,13 +17,14 @@ constexpr std::chrono::milliseconds OutsideExitGrace{5000};
 // (transfers in flight are aborted, so a half-saved song leaves nothing, and
 // waiting dialogs are released), the counted workers are waited for (at most
 // OutsideExitGrace), and the process ends with the status that exit() was
-// given. The exit routines and the destructors of the process's static and
-// per-thread objects do not run then: workers may still be using them, and
-// what the exit has torn down already is not used again.
+// given. The exit routines and the destructors of static objects do not run
+// then: workers may still be using them, and what the exit has torn down
+// already (the thread's per-thread objects) is not used again.
 void EndRunAtOutsideExit();
 
 // Marks an exit() from now on as the run's own (the end of the program's main
-// function), which runs the exit routines and destructors as usual.
+// function), which runs the exit routines and destructors as usual. Called on
+// the thread that started the run.
 void ExitIsTheRunsOwn();
 
 }  // namespace platform::sys
